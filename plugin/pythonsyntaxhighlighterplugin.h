@@ -1,0 +1,41 @@
+#ifndef PYTHONSYNTAXHIGHLIGHTERPLUGIN_H
+#define PYTHONSYNTAXHIGHLIGHTERPLUGIN_H
+
+#include "genericplugin.h"
+#include "syntaxhighlighterplugin.h"
+
+#include <QMap>
+#include <QTextCharFormat>
+
+class PythonSyntaxHighlighterPlugin : public GenericPlugin, public SyntaxHighlighterPlugin
+{
+    Q_OBJECT
+    Q_INTERFACES(Plugin)
+
+public:
+    // What a span of Python source is; the key of the format map.
+    enum State {
+        NORMAL = 0,
+        KEYWORD = 1,
+        DEF_CLASS_NAME = 2,
+        SELF = 3,
+        OPERATOR = 4,
+        BRACE = 5,
+        STRING = 6,
+        NUMBER = 7,
+        COMMENT = 8
+    };
+
+    PythonSyntaxHighlighterPlugin() = default;
+    ~PythonSyntaxHighlighterPlugin() override = default;
+
+    QString getLanguageName() const override;
+    QSyntaxHighlighter *createSyntaxHighlighter(QWidget *editor) const override;
+    QString previewSampleCode() const override;
+    void refreshFormats() override;
+
+private:
+    QMap<State, QTextCharFormat> formats;
+};
+
+#endif // PYTHONSYNTAXHIGHLIGHTERPLUGIN_H

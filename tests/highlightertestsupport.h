@@ -1,0 +1,77 @@
+#ifndef HIGHLIGHTERTESTSUPPORT_H
+#define HIGHLIGHTERTESTSUPPORT_H
+
+#include "formatinspector.h"
+#include "pythonhighlighter.h"
+
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
+
+// A PythonHighlighter that shows its tables and records which blocks the
+// toolkit asked it to colour.
+class ProbeHighlighter : public PythonHighlighter
+{
+public:
+    using PythonHighlighter::PythonHighlighter;
+    using PythonHighlighter::braces;
+    using PythonHighlighter::keywords;
+    using PythonHighlighter::operators;
+    using PythonHighlighter::rules;
+    using PythonHighlighter::triDoubleQuote;
+    using PythonHighlighter::triSingleQuote;
+
+    QList<int> colouredBlocks;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        colouredBlocks.append(currentBlock().blockNumber());
+        PythonHighlighter::highlightBlock(text);
+    }
+};
+
+// Short names for the runs of the expected results.
+inline QString stateName(int state)
+{
+    static const char *const names[] = { "normal", "kw",  "name", "self",   "op",
+                                         "brace",  "str", "num",  "comment" };
+    if (state >= 0 && state < int(std::size(names)))
+        return QLatin1String(names[state]);
+    return QStringLiteral("none");
+}
+
+// "runs | state" of one block, e.g. "kw:3 normal:1 name:3 | 0".
+inline QString blockResult(const QTextBlock &block)
+{
+    return FormatInspector::runsOf(block, &stateName) + QStringLiteral(" | ")
+            + QString::number(block.userState());
+}
+
+// A document with a highlighter on it, coloured through the toolkit.
+struct HighlightedDocument
+{
+    explicit HighlightedDocument(const QString &text,
+                                 const PythonHighlighter::FormatMap &map = FormatInspector::distinctFormats())
+        : formats(map)
+    {
+        document.setPlainText(text);
+        document.documentLayout(); // the toolkit only colours a laid-out document
+        highlighter = new ProbeHighlighter(&document, &formats);
+        highlighter->rehighlight();
+    }
+
+    QStringList results() const
+    {
+        QStringList lines;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            lines.append(blockResult(block));
+        return lines;
+    }
+
+    PythonHighlighter::FormatMap formats;
+    QTextDocument document;
+    ProbeHighlighter *highlighter = nullptr; // owned by the document
+};
+
+#endif // HIGHLIGHTERTESTSUPPORT_H

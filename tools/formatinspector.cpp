@@ -1,0 +1,61 @@
+#include "formatinspector.h"
+
+#include <QColor>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+constexpr int stateProperty = QTextFormat::UserProperty;
+}
+
+PythonHighlighter::FormatMap FormatInspector::distinctFormats()
+{
+    PythonHighlighter::FormatMap map;
+    for (int state = PythonHighlighter::State::NORMAL; state <= PythonHighlighter::State::COMMENT;
+         ++state) {
+        QTextCharFormat format;
+        format.setProperty(stateProperty, state);
+        format.setForeground(QColor::fromHsv(state * 40, 255, 160));
+        map.insert(PythonHighlighter::State(state), format);
+    }
+    return map;
+}
+
+QList<int> FormatInspector::statesOf(const QTextBlock &block)
+{
+    QList<int> states(block.length() - 1, NoState);
+    const QTextLayout *layout = block.layout();
+    if (!layout)
+        return states;
+    for (const QTextLayout::FormatRange &range : layout->formats()) {
+        const QVariant state = range.format.property(stateProperty);
+        const int value = state.isValid() ? state.toInt() : NoState;
+        for (int i = range.start; i < range.start + range.length && i < states.size(); ++i)
+            states[i] = value;
+    }
+    return states;
+}
+
+QString FormatInspector::runsOf(const QTextBlock &block, QString (*nameOf)(int state))
+{
+    const QList<int> states = statesOf(block);
+    if (states.isEmpty())
+        return QStringLiteral("-");
+
+    QString runs;
+    qsizetype runStart = 0;
+    for (qsizetype i = 1; i <= states.size(); ++i) {
+        if (i < states.size() && states[i] == states[runStart])
+            continue;
+        if (!runs.isEmpty())
+            runs += QLatin1Char(' ');
+        runs += nameOf(states[runStart]) + QLatin1Char(':') + QString::number(i - runStart);
+        runStart = i;
+    }
+    return runs;
+}
+
+QString FormatInspector::numberName(int state)
+{
+    return QString::number(state);
+}
