@@ -10,6 +10,7 @@
 class PythonSyntaxHighlighterPlugin : public GenericPlugin, public SyntaxHighlighterPlugin
 {
     Q_OBJECT
+    Q_PLUGIN_METADATA(IID Plugin_iid FILE "pythonsyntaxhighlighterplugin.json")
     Q_INTERFACES(Plugin)
 
 public:

@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev
     binutils
+    fonts-dejavu-core
 )
 if [ "${WITH_CHECKS:-0}" = 1 ]; then
     packages+=(clang-14 libclang-rt-14-dev valgrind)

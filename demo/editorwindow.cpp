@@ -1,0 +1,182 @@
+#include "editorwindow.h"
+
+#include "hostformatruns.h"
+#include "hosttheme.h"
+#include "syntaxhighlighterplugin.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextStream>
+#include <QTranslator>
+
+namespace {
+const QString catalogDirectory = QStringLiteral(":/msg/translations");
+const QString catalogPrefix = QStringLiteral("PythonSyntaxHighlighter_");
+const QString catalogSuffix = QStringLiteral(".qm");
+} // namespace
+
+EditorWindow::EditorWindow(SyntaxHighlighterPlugin *plugin, const QString &title,
+                           const QString &text, QWidget *parent)
+    : QMainWindow(parent), plugin(plugin), edit(new QPlainTextEdit(this)), highlighter(nullptr)
+{
+    setWindowTitle(QStringLiteral("%1 - %2").arg(title, plugin->getLanguageName()));
+
+    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setPlainText(text);
+    setCentralWidget(edit);
+
+    // The highlighter belongs to the editor's document.
+    highlighter = plugin->createSyntaxHighlighter(edit);
+
+    createMenus();
+    applyPalette();
+
+    statusBar()->showMessage(
+            QStringLiteral("%1 %2").arg(plugin->getTitle(), plugin->getPrintableVersion()));
+}
+
+EditorWindow::~EditorWindow()
+{
+    // The catalog's data lives in the plugin, which may be unloaded next.
+    removeCatalog();
+}
+
+void EditorWindow::createMenus()
+{
+    QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
+    darkAction = viewMenu->addAction(tr("&Dark theme"));
+    darkAction->setCheckable(true);
+    darkAction->setChecked(HostTheme::variant() == HostTheme::Dark);
+    connect(darkAction, &QAction::toggled, this, &EditorWindow::setDarkTheme);
+
+    QMenu *languageMenu = menuBar()->addMenu(tr("&Language"));
+    catalogGroup = new QActionGroup(this);
+    const auto addCatalogAction = [&](const QString &label, const QString &locale) {
+        QAction *action = languageMenu->addAction(label);
+        action->setCheckable(true);
+        action->setData(locale);
+        catalogGroup->addAction(action);
+        return action;
+    };
+    addCatalogAction(tr("No catalog"), QString())->setChecked(true);
+    languageMenu->addSeparator();
+    for (const QString &locale : catalogLocales()) {
+        const QString language = QLocale(locale).nativeLanguageName();
+        addCatalogAction(language.isEmpty() ? locale
+                                            : QStringLiteral("%1 (%2)").arg(locale, language),
+                         locale);
+    }
+    connect(catalogGroup, &QActionGroup::triggered, this,
+            [this](QAction *action) { setCatalog(action->data().toString()); });
+}
+
+bool EditorWindow::isDarkTheme() const
+{
+    return HostTheme::variant() == HostTheme::Dark;
+}
+
+void EditorWindow::setDarkTheme(bool dark)
+{
+    HostTheme::setVariant(dark ? HostTheme::Dark : HostTheme::Light);
+    // The plugin copies the formats; it has to be told to fetch them again.
+    plugin->refreshFormats();
+    if (highlighter)
+        highlighter->rehighlight();
+    applyPalette();
+
+    const QSignalBlocker blocker(darkAction);
+    darkAction->setChecked(dark);
+}
+
+void EditorWindow::applyPalette()
+{
+    // The whole window follows the theme, the editor's text in the theme's
+    // plain text colour.
+    QPalette palette = QApplication::palette();
+    if (isDarkTheme()) {
+        palette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+        palette.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+        palette.setColor(QPalette::Button, QColor(0x2d, 0x2d, 0x2d));
+        palette.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    } else {
+        palette.setColor(QPalette::Base, Qt::white);
+    }
+    palette.setColor(QPalette::Text, HostTheme::format(HostTheme::Foreground).foreground().color());
+    setPalette(palette);
+}
+
+QStringList EditorWindow::catalogLocales()
+{
+    QStringList locales;
+    const QStringList files = QDir(catalogDirectory)
+                                      .entryList({catalogPrefix + QLatin1Char('*') + catalogSuffix},
+                                                 QDir::Files, QDir::Name);
+    for (const QString &file : files)
+        locales.append(file.mid(catalogPrefix.size(),
+                                file.size() - catalogPrefix.size() - catalogSuffix.size()));
+    return locales;
+}
+
+QString EditorWindow::catalogPath(const QString &locale)
+{
+    return catalogDirectory + QLatin1Char('/') + catalogPrefix + locale + catalogSuffix;
+}
+
+bool EditorWindow::setCatalog(const QString &locale)
+{
+    removeCatalog();
+    if (locale.isEmpty()) {
+        statusBar()->showMessage(tr("No catalog installed"));
+        return true;
+    }
+
+    // QTranslator::load() would fall back to the catalog without a locale.
+    const QString path = catalogPath(locale);
+    auto *newTranslator = new QTranslator(this);
+    if (!QFile::exists(path) || !newTranslator->load(path)) {
+        delete newTranslator;
+        statusBar()->showMessage(tr("No catalog for %1").arg(locale));
+        return false;
+    }
+    translator = newTranslator;
+    catalogLocale = locale;
+    QCoreApplication::installTranslator(translator);
+    // The plugin's texts are not translated yet: nothing on screen changes.
+    statusBar()->showMessage(tr("Installed the catalog for %1").arg(locale));
+
+    const QSignalBlocker blocker(catalogGroup);
+    for (QAction *action : catalogGroup->actions())
+        action->setChecked(action->data().toString() == locale);
+    return true;
+}
+
+void EditorWindow::removeCatalog()
+{
+    if (!translator)
+        return;
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    translator = nullptr;
+    catalogLocale.clear();
+}
+
+void EditorWindow::dump(QTextStream &out) const
+{
+    if (highlighter)
+        highlighter->rehighlight();
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        out << block.blockNumber() << ' ' << block.userState() << ' '
+            << HostFormatRuns::runsOf(block) << '\n';
+    }
+}

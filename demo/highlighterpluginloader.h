@@ -1,0 +1,51 @@
+#ifndef HIGHLIGHTERPLUGINLOADER_H
+#define HIGHLIGHTERPLUGINLOADER_H
+
+#include "syntaxhighlighterplugin.h"
+
+#include <QList>
+#include <QString>
+
+class GenericPlugin;
+class QJsonObject;
+class QPluginLoader;
+class QTextStream;
+
+// Finds the syntax highlighter plugins of a directory and loads them as the
+// host does: the metadata is checked before anything is loaded, and a plugin
+// that fails a step is reported and left out.
+class HighlighterPluginLoader
+{
+public:
+    struct LoadedPlugin
+    {
+        QPluginLoader *loader = nullptr;
+        SyntaxHighlighterPlugin *highlighter = nullptr;
+        GenericPlugin *info = nullptr;
+    };
+
+    // Rejected plugins are reported to diagnostics, one line each.
+    explicit HighlighterPluginLoader(QTextStream &diagnostics);
+    ~HighlighterPluginLoader();
+
+    // Loads every usable plugin in directory; returns how many were loaded.
+    int loadDirectory(const QString &directory);
+    QList<LoadedPlugin> plugins() const { return loaded; }
+
+    // Deinitialises and deletes the plugin objects, then unloads the libraries.
+    // Everything the plugins created (highlighters, translators using their
+    // resources) must be gone by then.
+    void unloadAll();
+
+    // Why the metadata of a plugin rules it out; empty when it is acceptable.
+    static QString rejectionReason(const QJsonObject &metaData);
+
+private:
+    bool load(const QString &path);
+    void reject(const QString &path, const QString &reason);
+
+    QTextStream &diagnostics;
+    QList<LoadedPlugin> loaded;
+};
+
+#endif // HIGHLIGHTERPLUGINLOADER_H
