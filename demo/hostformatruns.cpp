@@ -1,5 +1,7 @@
 #include "hostformatruns.h"
 
+#include "runlengths.h"
+
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -34,19 +36,7 @@ QList<int> HostFormatRuns::kindsOf(const QTextBlock &block)
 
 QString HostFormatRuns::runsOf(const QTextBlock &block)
 {
-    const QList<int> kinds = kindsOf(block);
-    if (kinds.isEmpty())
-        return QStringLiteral("-");
-
-    QStringList runs;
-    qsizetype runStart = 0;
-    for (qsizetype i = 1; i <= kinds.size(); ++i) {
-        if (i < kinds.size() && kinds[i] == kinds[runStart])
-            continue;
-        runs.append(kindName(kinds[runStart]) + QLatin1Char(':') + QString::number(i - runStart));
-        runStart = i;
-    }
-    return runs.join(QLatin1Char(' '));
+    return runLengths(kindsOf(block), &HostFormatRuns::kindName);
 }
 
 QString HostFormatRuns::kindName(int kind)

@@ -1,5 +1,7 @@
 #include "formatinspector.h"
 
+#include "runlengths.h"
+
 #include <QColor>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -38,21 +40,7 @@ QList<int> FormatInspector::statesOf(const QTextBlock &block)
 
 QString FormatInspector::runsOf(const QTextBlock &block, QString (*nameOf)(int state))
 {
-    const QList<int> states = statesOf(block);
-    if (states.isEmpty())
-        return QStringLiteral("-");
-
-    QString runs;
-    qsizetype runStart = 0;
-    for (qsizetype i = 1; i <= states.size(); ++i) {
-        if (i < states.size() && states[i] == states[runStart])
-            continue;
-        if (!runs.isEmpty())
-            runs += QLatin1Char(' ');
-        runs += nameOf(states[runStart]) + QLatin1Char(':') + QString::number(i - runStart);
-        runStart = i;
-    }
-    return runs;
+    return runLengths(statesOf(block), nameOf);
 }
 
 QString FormatInspector::numberName(int state)
