@@ -3,10 +3,83 @@
 #include "genericplugin.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPluginLoader>
+#include <QSysInfo>
 #include <QTextStream>
+
+#include <elf.h>
+
+#include <cstring>
+
+namespace {
+// Whether length bytes from offset reach past the end of a file of size bytes.
+bool pastEnd(quint64 offset, quint64 length, quint64 size)
+{
+    return offset > size || length > size - offset;
+}
+
+QString cutShort(quint64 size, const char *part, quint64 end)
+{
+    return QStringLiteral("the file is cut short (%1 bytes, but its %2 end at byte %3)")
+            .arg(size)
+            .arg(QLatin1String(part))
+            .arg(end);
+}
+
+// The table of count entries of entrySize bytes at offset, empty if it is not
+// all in the file.
+QByteArray readTable(QFile &file, quint64 offset, quint64 count, quint64 entrySize)
+{
+    if (!file.seek(qint64(offset)))
+        return QByteArray();
+    const QByteArray table = file.read(qint64(count * entrySize));
+    return quint64(table.size()) == count * entrySize ? table : QByteArray();
+}
+
+template<typename FileHeader, typename ProgramHeader, typename SectionHeader>
+QString elfTruncation(QFile &file)
+{
+    const quint64 size = quint64(file.size());
+    FileHeader header;
+    if (file.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header))
+        return cutShort(size, "ELF header", sizeof header);
+
+    // The tables first: they bound everything else. Section headers usually
+    // come last in the file, so a cut anywhere after the program headers shows
+    // here, including one the dynamic linker would not notice.
+    const quint64 programHeadersSize = quint64(header.e_phnum) * header.e_phentsize;
+    if (pastEnd(header.e_phoff, programHeadersSize, size))
+        return cutShort(size, "program headers", header.e_phoff + programHeadersSize);
+    const quint64 sectionHeadersSize = quint64(header.e_shnum) * header.e_shentsize;
+    if (pastEnd(header.e_shoff, sectionHeadersSize, size))
+        return cutShort(size, "section headers", header.e_shoff + sectionHeadersSize);
+
+    if (header.e_phentsize == sizeof(ProgramHeader)) {
+        const QByteArray table
+                = readTable(file, header.e_phoff, header.e_phnum, sizeof(ProgramHeader));
+        for (qsizetype at = 0; at < table.size(); at += sizeof(ProgramHeader)) {
+            ProgramHeader segment;
+            std::memcpy(&segment, table.constData() + at, sizeof segment);
+            if (pastEnd(segment.p_offset, segment.p_filesz, size))
+                return cutShort(size, "segments", segment.p_offset + segment.p_filesz);
+        }
+    }
+    if (header.e_shentsize == sizeof(SectionHeader)) {
+        const QByteArray table
+                = readTable(file, header.e_shoff, header.e_shnum, sizeof(SectionHeader));
+        for (qsizetype at = 0; at < table.size(); at += sizeof(SectionHeader)) {
+            SectionHeader section;
+            std::memcpy(&section, table.constData() + at, sizeof section);
+            if (section.sh_type != SHT_NOBITS && pastEnd(section.sh_offset, section.sh_size, size))
+                return cutShort(size, "sections", section.sh_offset + section.sh_size);
+        }
+    }
+    return QString();
+}
+} // namespace
 
 HighlighterPluginLoader::HighlighterPluginLoader(QTextStream &diagnostics)
     : diagnostics(diagnostics)
@@ -53,8 +126,44 @@ QString HighlighterPluginLoader::rejectionReason(const QJsonObject &metaData)
     return QString();
 }
 
+QString HighlighterPluginLoader::fileRejectionReason(const QString &path)
+{
+    // Read, not mapped: touching a mapping past the end of a file is fatal.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray ident = file.read(EI_NIDENT);
+    if (ident.size() < SELFMAG || std::memcmp(ident.constData(), ELFMAG, SELFMAG) != 0)
+        return QStringLiteral("not an ELF file");
+    if (ident.size() < EI_NIDENT)
+        return cutShort(ident.size(), "ELF header", sizeof(Elf64_Ehdr));
+    // Other byte orders are left for QPluginLoader to turn away.
+    const char nativeData
+            = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? ELFDATA2LSB : ELFDATA2MSB;
+    if (ident.at(EI_DATA) != nativeData)
+        return QString();
+    file.seek(0);
+    switch (ident.at(EI_CLASS)) {
+    case ELFCLASS32:
+        return elfTruncation<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(file);
+    case ELFCLASS64:
+        return elfTruncation<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(file);
+    default:
+        return QString();
+    }
+}
+
 bool HighlighterPluginLoader::load(const QString &path)
 {
+    // QPluginLoader reads the program headers and the metadata note only, and
+    // the dynamic linker the loaded segments only: a copy cut after those
+    // would load, so the whole file is checked first.
+    const QString fileReason = fileRejectionReason(path);
+    if (!fileReason.isEmpty()) {
+        reject(path, fileReason);
+        return false;
+    }
+
     auto *loader = new QPluginLoader(path);
     // By default QPluginLoader keeps a library loaded for good; the host
     // unloads its plugins when it is done with them.
@@ -63,7 +172,9 @@ bool HighlighterPluginLoader::load(const QString &path)
     // Reading the metadata maps the file but runs none of its code.
     const QJsonObject metaData = loader->metaData();
     QString reason = rejectionReason(metaData);
-    if (metaData.isEmpty() && !loader->errorString().isEmpty())
+    // Qt explains the first attempt only; later ones for the same file give
+    // its default text, which says nothing.
+    if (metaData.isEmpty() && loader->errorString() != QPluginLoader().errorString())
         reason += QStringLiteral(" (%1)").arg(loader->errorString());
     if (!reason.isEmpty()) {
         reject(path, reason);

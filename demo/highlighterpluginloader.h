@@ -39,6 +39,10 @@ public:
 
     // Why the metadata of a plugin rules it out; empty when it is acceptable.
     static QString rejectionReason(const QJsonObject &metaData);
+    // Why a file cannot be a library: it is no ELF file, or a header, segment
+    // or section of it ends past the end of the file. Empty when it is whole
+    // (or unreadable, which QPluginLoader reports).
+    static QString fileRejectionReason(const QString &path);
 
 private:
     bool load(const QString &path);

@@ -4,6 +4,7 @@
 // stand-in host and exports its symbols to the plugin.
 
 #include "genericplugin.h"
+#include "highlighterpluginloader.h"
 #include "hostformatruns.h"
 #include "hosttheme.h"
 #include "syntaxhighlighterplugin.h"
@@ -25,6 +26,7 @@
 #include <QSyntaxHighlighter>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextStream>
 #include <QtTest>
 
 #include <dlfcn.h>
@@ -292,6 +294,92 @@ int pixelsNear(const QImage &image, const QColor &colour)
     return count;
 }
 
+// Adds rows of a file a host must skip in a plugin directory: its name, its
+// contents and a pattern for the reason given.
+void addBadPluginRows()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no library") << QStringLiteral("libjunk.so") << QByteArray("not a library\n")
+                                << QStringLiteral("not an ELF file");
+    QTest::newRow("library without metadata")
+            << QStringLiteral("libnometadata.so") << readFile(QStringLiteral(NO_METADATA_FILE))
+            << QStringLiteral(R"(no plugin metadata \(.*not a Qt plugin \(metadata not found\)\))");
+    QTest::newRow("foreign Qt plugin")
+            << QStringLiteral("libqgif.so")
+            << readFile(QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                        + QStringLiteral("/imageformats/libqgif.so"))
+            << QRegularExpression::escape(QStringLiteral(
+                       "IID is \"org.qt-project.Qt.QImageIOHandlerFactoryInterface\", "
+                       "expected \"" Plugin_iid "\""));
+    QTest::newRow("plugin of another kind")
+            << QStringLiteral("libotherkindplugin.so")
+            << readFile(QStringLiteral(OTHER_KIND_PLUGIN_FILE))
+            << QRegularExpression::escape(QStringLiteral(
+                       "type is \"ExportPlugin\", expected \"SyntaxHighlighterPlugin\""));
+    QTest::newRow("no host interface")
+            << QStringLiteral("libnotahighlighter.so")
+            << readFile(QStringLiteral(NOT_A_HIGHLIGHTER_FILE))
+            << QStringLiteral("the plugin object is no SyntaxHighlighterPlugin");
+
+    // Copies of the real library cut short. Qt's metadata reader checks the
+    // program headers and the note, the dynamic linker needs the loaded
+    // segments only; the last cuts leave all of those whole.
+    const ElfFile elf = ElfFile::read(pluginFile);
+    QVERIFY2(elf.error.isEmpty(), qPrintable(elf.error));
+    Elf64_Ehdr header;
+    std::memcpy(&header, elf.bytes.constData(), sizeof header);
+    quint64 loadedEnd = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, elf.bytes.constData() + header.e_phoff + i * sizeof segment,
+                    sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            loadedEnd = qMax(loadedEnd, segment.p_offset + segment.p_filesz);
+    }
+    const ElfSection *note = elf.section(".note.qt.metadata");
+    QVERIFY(note && loadedEnd > 0 && loadedEnd < header.e_shoff);
+    const quint64 programHeadersEnd = header.e_phoff + header.e_phnum * sizeof(Elf64_Phdr);
+    const quint64 sectionHeadersEnd = header.e_shoff + header.e_shnum * sizeof(Elf64_Shdr);
+    const struct
+    {
+        const char *name;
+        quint64 size;
+        const char *part;
+        quint64 end;
+    } cuts[] = {
+            {"cut after the ELF header", sizeof header + 8, "program headers", programHeadersEnd},
+            {"cut inside the metadata note", note->offset + note->size / 2, "section headers",
+             sectionHeadersEnd},
+            {"cut after the loaded segments", loadedEnd, "section headers", sectionHeadersEnd},
+            {"cut inside the section headers", sectionHeadersEnd - 3 * sizeof(Elf64_Shdr) - 5,
+             "section headers", sectionHeadersEnd},
+    };
+    for (const auto &cut : cuts) {
+        QTest::newRow(cut.name) << QStringLiteral("libcut.so")
+                                << elf.bytes.left(qsizetype(cut.size))
+                                << QRegularExpression::escape(
+                                           QStringLiteral("the file is cut short (%1 bytes, but "
+                                                          "its %2 end at byte %3)")
+                                                   .arg(cut.size)
+                                                   .arg(QLatin1String(cut.part))
+                                                   .arg(cut.end));
+    }
+}
+
+// A directory holding the file of a row of addBadPluginRows() and a copy of
+// the real plugin.
+bool makeBadPluginDirectory(const QTemporaryDir &dir, const QString &fileName,
+                            const QByteArray &contents)
+{
+    QFile file(dir.filePath(fileName));
+    return dir.isValid() && file.open(QIODevice::WriteOnly)
+            && file.write(contents) == contents.size()
+            && QFile::copy(pluginFile, dir.filePath(QFileInfo(pluginFile).fileName()));
+}
+
 qreal meanLightness(const QImage &image)
 {
     qint64 sum = 0;
@@ -330,6 +418,12 @@ private slots:
     void highlighting_data();
     void highlighting();
     void unloadAndReload();
+
+    // A plugin directory with a bad file beside the real plugin
+    void loaderSkipsBadPlugin_data();
+    void loaderSkipsBadPlugin();
+    void demoSkipsBadPlugin_data();
+    void demoSkipsBadPlugin();
 
     // The demo host
     void demoDump_data();
@@ -845,6 +939,78 @@ void tst_PluginLoading::unloadAndReload()
     }
 }
 
+void tst_PluginLoading::loaderSkipsBadPlugin_data()
+{
+    addBadPluginRows();
+}
+
+void tst_PluginLoading::loaderSkipsBadPlugin()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(makeBadPluginDirectory(dir, fileName, contents));
+    const QString badFile = dir.filePath(fileName);
+    const QString goodFile = dir.filePath(QFileInfo(pluginFile).fileName());
+
+    {
+        // Qt's own metadata reader copes with the file.
+        QPluginLoader probe(badFile);
+        probe.metaData();
+        QVERIFY(!probe.isLoaded());
+    }
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader loader(stream);
+    QCOMPARE(loader.loadDirectory(dir.path()), 1);
+    QCOMPARE(loader.plugins().constFirst().loader->fileName(), goodFile);
+    QVERIFY(loader.plugins().constFirst().highlighter);
+    // A file turned away is no longer mapped, whether or not it was loaded.
+    QVERIFY(!isMapped(badFile));
+
+    const QRegularExpression line(
+            QStringLiteral("^%1: skipped: %2\n$").arg(QRegularExpression::escape(badFile), reason));
+    QVERIFY2(line.match(diagnostics).hasMatch(), qPrintable(diagnostics));
+
+    loader.unloadAll();
+    QVERIFY(!isMapped(goodFile));
+}
+
+void tst_PluginLoading::demoSkipsBadPlugin_data()
+{
+    addBadPluginRows();
+}
+
+void tst_PluginLoading::demoSkipsBadPlugin()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(makeBadPluginDirectory(dir, fileName, contents));
+    const ToolRun run = runTool(QStringLiteral(DEMO_FILE),
+                                {QStringLiteral("--plugins"), dir.path(), QStringLiteral("--dump"),
+                                 QStringLiteral(FIXTURE_DIR "/dump.py")});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(QString::fromUtf8(run.out),
+             QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"))));
+
+    const QString err = QString::fromLocal8Bit(run.err);
+    const QRegularExpression line(
+            QStringLiteral("^%1: skipped: %2$")
+                    .arg(QRegularExpression::escape(dir.filePath(fileName)), reason),
+            QRegularExpression::MultilineOption);
+    QVERIFY2(line.match(err).hasMatch(), qPrintable(err));
+    QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
+    // Libraries without the right metadata are ruled out before they are loaded.
+    QVERIFY2(!err.contains(QLatin1String("library loaded")), qPrintable(err));
+}
+
 void tst_PluginLoading::demoDump_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -858,7 +1024,7 @@ void tst_PluginLoading::demoDump_data()
             << QStringList{QStringLiteral("--plugins"), mixedPlugins.path()}
             << QStringList{
                        mixedPlugins.filePath(QStringLiteral("libjunk.so"))
-                               + QStringLiteral(": skipped: no plugin metadata"),
+                               + QStringLiteral(": skipped: not an ELF file"),
                        mixedPlugins.filePath(QStringLiteral("libqgif.so"))
                                + QStringLiteral(
                                        ": skipped: IID is "
