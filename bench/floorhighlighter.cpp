@@ -1,0 +1,15 @@
+#include "floorhighlighter.h"
+
+#include <QColor>
+
+FloorHighlighter::FloorHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
+{
+    format.setForeground(QColor(40, 40, 40));
+}
+
+void FloorHighlighter::highlightBlock(const QString &text)
+{
+    ++colouredBlocks;
+    setFormat(0, text.size(), format);
+    setCurrentBlockState(0);
+}

@@ -1,0 +1,28 @@
+#ifndef REFERENCECOLOURING_H
+#define REFERENCECOLOURING_H
+
+#include <QList>
+#include <QString>
+
+// The colouring of one block, computed as plainly as possible from the rule
+// table and the two triple-quote passes, to hold the real highlighter to.
+// States are those of PythonSyntaxHighlighterPlugin::State, one per UTF-16
+// code unit.
+class ReferenceColouring
+{
+public:
+    struct Block
+    {
+        QList<int> states;
+        int blockState; // what the toolkit stores for the block afterwards
+    };
+
+    // previousState is the stored state of the block before (-1 for none);
+    // storedState is this block's stored state, kept when the text is empty.
+    static Block colour(const QString &text, int previousState, int storedState = -1);
+
+    // A whole document coloured from scratch, one block per entry.
+    static QList<Block> colourDocument(const QStringList &blocks);
+};
+
+#endif // REFERENCECOLOURING_H
