@@ -15,6 +15,7 @@ class QJsonObject;
 class GenericPlugin : public QObject, public virtual Plugin
 {
     Q_OBJECT
+    Q_INTERFACES(Plugin)
 
 public:
     GenericPlugin() { }

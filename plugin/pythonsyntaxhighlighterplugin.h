@@ -11,7 +11,7 @@ class PythonSyntaxHighlighterPlugin : public GenericPlugin, public SyntaxHighlig
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID Plugin_iid FILE "pythonsyntaxhighlighterplugin.json")
-    Q_INTERFACES(Plugin)
+    Q_INTERFACES(Plugin SyntaxHighlighterPlugin)
 
 public:
     // What a span of Python source is; the key of the format map.
