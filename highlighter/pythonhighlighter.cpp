@@ -1,47 +1,81 @@
 #include "pythonhighlighter.h"
 
+#include "ruleplan.h"
+
+#include <QHash>
+#include <QMutex>
 #include <QStringView>
 
+#include <algorithm>
+#include <array>
 
 const QList<QString> PythonHighlighter::keywords = {
-    QStringLiteral("and"),    QStringLiteral("assert"), QStringLiteral("break"),
-    QStringLiteral("class"),  QStringLiteral("continue"), QStringLiteral("def"),
-    QStringLiteral("del"),    QStringLiteral("elif"),   QStringLiteral("else"),
-    QStringLiteral("except"), QStringLiteral("exec"),   QStringLiteral("finally"),
-    QStringLiteral("for"),    QStringLiteral("from"),   QStringLiteral("global"),
-    QStringLiteral("if"),     QStringLiteral("import"), QStringLiteral("in"),
-    QStringLiteral("is"),     QStringLiteral("lambda"), QStringLiteral("not"),
-    QStringLiteral("or"),     QStringLiteral("pass"),   QStringLiteral("print"),
-    QStringLiteral("raise"),  QStringLiteral("return"), QStringLiteral("try"),
-    QStringLiteral("while"),  QStringLiteral("yield"),  QStringLiteral("None"),
-    QStringLiteral("True"),   QStringLiteral("False"),
+        QStringLiteral("and"),    QStringLiteral("assert"),   QStringLiteral("break"),
+        QStringLiteral("class"),  QStringLiteral("continue"), QStringLiteral("def"),
+        QStringLiteral("del"),    QStringLiteral("elif"),     QStringLiteral("else"),
+        QStringLiteral("except"), QStringLiteral("exec"),     QStringLiteral("finally"),
+        QStringLiteral("for"),    QStringLiteral("from"),     QStringLiteral("global"),
+        QStringLiteral("if"),     QStringLiteral("import"),   QStringLiteral("in"),
+        QStringLiteral("is"),     QStringLiteral("lambda"),   QStringLiteral("not"),
+        QStringLiteral("or"),     QStringLiteral("pass"),     QStringLiteral("print"),
+        QStringLiteral("raise"),  QStringLiteral("return"),   QStringLiteral("try"),
+        QStringLiteral("while"),  QStringLiteral("yield"),    QStringLiteral("None"),
+        QStringLiteral("True"),   QStringLiteral("False"),
 };
 
 // Already patterns: every character is escaped so that it matches literally.
 const QList<QString> PythonHighlighter::operators = {
-    QStringLiteral("\\="),   QStringLiteral("\\=\\="), QStringLiteral("\\!\\="),
-    QStringLiteral("\\<"),   QStringLiteral("\\<\\="), QStringLiteral("\\>"),
-    QStringLiteral("\\>\\="), QStringLiteral("\\+"),   QStringLiteral("\\-"),
-    QStringLiteral("\\*"),   QStringLiteral("\\/"),    QStringLiteral("\\/\\/"),
-    QStringLiteral("\\%"),   QStringLiteral("\\*\\*"), QStringLiteral("\\+\\="),
-    QStringLiteral("\\-\\="), QStringLiteral("\\*\\="), QStringLiteral("\\/\\="),
-    QStringLiteral("\\%\\="), QStringLiteral("\\^"),   QStringLiteral("\\|"),
-    QStringLiteral("\\&"),   QStringLiteral("\\~"),    QStringLiteral("\\>\\>"),
-    QStringLiteral("\\<\\<"),
+        QStringLiteral("\\="),    QStringLiteral("\\=\\="), QStringLiteral("\\!\\="),
+        QStringLiteral("\\<"),    QStringLiteral("\\<\\="), QStringLiteral("\\>"),
+        QStringLiteral("\\>\\="), QStringLiteral("\\+"),    QStringLiteral("\\-"),
+        QStringLiteral("\\*"),    QStringLiteral("\\/"),    QStringLiteral("\\/\\/"),
+        QStringLiteral("\\%"),    QStringLiteral("\\*\\*"), QStringLiteral("\\+\\="),
+        QStringLiteral("\\-\\="), QStringLiteral("\\*\\="), QStringLiteral("\\/\\="),
+        QStringLiteral("\\%\\="), QStringLiteral("\\^"),    QStringLiteral("\\|"),
+        QStringLiteral("\\&"),    QStringLiteral("\\~"),    QStringLiteral("\\>\\>"),
+        QStringLiteral("\\<\\<"),
 };
 
 const QList<QString> PythonHighlighter::braces = {
-    QStringLiteral("\\{"), QStringLiteral("\\}"), QStringLiteral("\\("),
-    QStringLiteral("\\)"), QStringLiteral("\\["), QStringLiteral("\\]"),
+        QStringLiteral("\\{"), QStringLiteral("\\}"), QStringLiteral("\\("),
+        QStringLiteral("\\)"), QStringLiteral("\\["), QStringLiteral("\\]"),
 };
 
 namespace {
-PythonHighlighter::HighlightingRule makeRule(const QString &pattern, PythonHighlighter::State state, int nth = 0)
+PythonHighlighter::HighlightingRule makeRule(const QString &pattern, PythonHighlighter::State state,
+                                             int nth = 0)
 {
-    PythonHighlighter::HighlightingRule rule{ QRegularExpression(pattern), state, nth };
-    // Compile (and JIT) now rather than on the first block.
-    rule.pattern.optimize();
-    return rule;
+    // Every highlighter builds the same patterns: each is compiled (and
+    // JIT-compiled) once, on first use, and shared by all.
+    static QMutex mutex;
+    static QHash<QString, QRegularExpression> compiled;
+    const QMutexLocker locker(&mutex);
+    auto it = compiled.constFind(pattern);
+    if (it == compiled.constEnd()) {
+        QRegularExpression expression(pattern);
+        expression.optimize();
+        it = compiled.insert(pattern, expression);
+    }
+    return {*it, state, nth};
+}
+
+// The execution plan of a rule table, shared by the highlighters whose tables
+// are alike.
+std::shared_ptr<const RulePlan> planFor(const QList<PythonHighlighter::HighlightingRule> &rules)
+{
+    QString key;
+    for (const PythonHighlighter::HighlightingRule &rule : rules) {
+        key += rule.pattern.pattern() + QLatin1Char('\0') + QString::number(rule.state)
+                + QLatin1Char('/') + QString::number(rule.nth) + QLatin1Char('/')
+                + QString::number(int(rule.pattern.patternOptions())) + QLatin1Char('\0');
+    }
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const RulePlan>> plans;
+    const QMutexLocker locker(&mutex);
+    std::shared_ptr<const RulePlan> &plan = plans[key];
+    if (!plan)
+        plan = std::make_shared<const RulePlan>(rules);
+    return plan;
 }
 
 // The patterns only ever see valid UTF-16: PCRE2 rejects a subject with a lone
@@ -67,15 +101,26 @@ QString matchableText(const QString &text)
 // The subject has been validated (or mended) once, so PCRE2 need not check it
 // again on every search: that check runs from the search offset to the end of
 // the text and would make a block with many matches quadratic.
-constexpr QRegularExpression::MatchOptions validatedSubject =
-        QRegularExpression::DontCheckSubjectStringMatchOption;
+constexpr QRegularExpression::MatchOptions validatedSubject
+        = QRegularExpression::DontCheckSubjectStringMatchOption;
 } // namespace
 
 PythonHighlighter::PythonHighlighter(QTextDocument *document, const FormatMap *formats)
     : QSyntaxHighlighter(document), formats(formats), rules(), triSingleQuote(), triDoubleQuote()
 {
     initialize();
+
+    plan = planFor(rules);
+    singleDelimiter = RulePlan::asciiLiteral(triSingleQuote.pattern.pattern());
+    doubleDelimiter = RulePlan::asciiLiteral(triDoubleQuote.pattern.pattern());
+    stateOfRank.push_back(State::NORMAL);
+    for (const HighlightingRule &rule : std::as_const(rules))
+        stateOfRank.push_back(rule.state);
+    stateOfRank.push_back(triSingleQuote.state);
+    stateOfRank.push_back(triDoubleQuote.state);
 }
+
+PythonHighlighter::~PythonHighlighter() = default;
 
 void PythonHighlighter::initialize()
 {
@@ -118,60 +163,112 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
     if (text.isEmpty())
         return;
 
-    setFormat(0, text.size(), formats->value(State::NORMAL));
-
-    const QString subject = matchableText(text);
-    for (const HighlightingRule &rule : rules) {
-        QRegularExpressionMatchIterator it =
-                rule.pattern.globalMatch(subject, 0, QRegularExpression::NormalMatch, validatedSubject);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            const qsizetype length = match.capturedLength(rule.nth);
-            if (length > 0)
-                setFormat(match.capturedStart(rule.nth), length, formats->value(rule.state));
-        }
-    }
+    // Each code unit gets the rank of the last rule or pass to paint it, and
+    // each run of one State gets its format once at the end: the same result
+    // as painting every match in turn.
+    ranks.assign(size_t(text.size()), 0);
+    plan->paint(text, ranks.data());
 
     setCurrentBlockState(0);
 
     if (!matchMultiLine(text, triSingleQuote))
         matchMultiLine(text, triDoubleQuote);
+
+    setFormats(text.size());
+    // A very long block leaves no large buffer behind.
+    if (ranks.capacity() > 65536)
+        std::vector<quint8>().swap(ranks);
+}
+
+void PythonHighlighter::setFormats(qsizetype length)
+{
+    // The formats are read from the map for every block; within one block,
+    // each State is looked up once.
+    std::array<QTextCharFormat, 16> cache;
+    quint32 cached = 0;
+    const auto formatOf = [&](State state) -> QTextCharFormat {
+        if (uint(state) >= cache.size())
+            return formats->value(state);
+        if (!(cached & (1u << state))) {
+            cache[state] = formats->value(state);
+            cached |= 1u << state;
+        }
+        return cache[state];
+    };
+
+    const quint8 *const rank = ranks.data();
+    qsizetype start = 0;
+    quint8 lastRank = rank[0];
+    State current = stateOfRank[lastRank];
+    for (qsizetype i = 1; i < length; ++i) {
+        if (rank[i] == lastRank)
+            continue;
+        lastRank = rank[i];
+        const State state = stateOfRank[lastRank];
+        if (state == current)
+            continue;
+        setFormat(int(start), int(i - start), formatOf(current));
+        start = i;
+        current = state;
+    }
+    setFormat(int(start), int(length - start), formatOf(current));
 }
 
 bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRule &rule)
 {
-    const QString subject = matchableText(text);
-    const auto find = [&](qsizetype from) {
-        return rule.pattern.match(subject, from, QRegularExpression::NormalMatch, validatedSubject);
+    const quint8 rank = quint8(&rule == &triDoubleQuote ? rules.size() + 2 : rules.size() + 1);
+    const QString &delimiter = &rule == &triDoubleQuote ? doubleDelimiter : singleDelimiter;
+    const QString subject = delimiter.isEmpty() ? matchableText(text) : QString();
+    // Where the next delimiter starts and ends, or -1.
+    const auto find = [&](qsizetype from) -> std::pair<qsizetype, qsizetype> {
+        if (!delimiter.isEmpty()) {
+            // A plain scan: blocks are short, and a general string search
+            // costs more to set up than it saves.
+            const QChar first = delimiter.front();
+            const qsizetype last = text.size() - delimiter.size();
+            for (qsizetype at = from; at <= last; ++at) {
+                if (text[at] == first && QStringView(text).sliced(at).startsWith(delimiter))
+                    return {at, at + delimiter.size()};
+            }
+            return {-1, -1};
+        }
+        const QRegularExpressionMatch match = rule.pattern.match(
+                subject, from, QRegularExpression::NormalMatch, validatedSubject);
+        if (!match.hasMatch())
+            return {-1, -1};
+        return {match.capturedStart(), match.capturedEnd()};
+    };
+    const auto paint = [&](qsizetype start, qsizetype length) {
+        std::fill_n(ranks.begin() + start, length, rank);
     };
 
     qsizetype start = 0;
     qsizetype closingFrom = 0;
     if (previousBlockState() != rule.nth) {
-        const QRegularExpressionMatch opening = find(0);
-        if (!opening.hasMatch())
+        const auto opening = find(0);
+        if (opening.first < 0)
             return currentBlockState() == rule.nth;
-        start = opening.capturedStart();
-        closingFrom = opening.capturedEnd();
+        start = opening.first;
+        closingFrom = opening.second;
     }
 
     for (;;) {
-        const QRegularExpressionMatch closing = find(closingFrom);
+        const auto closing = find(closingFrom);
         qsizetype length;
-        if (closing.hasMatch()) {
+        if (closing.first >= 0) {
             setCurrentBlockState(0);
-            length = closing.capturedEnd() - start;
+            length = closing.second - start;
         } else {
             setCurrentBlockState(rule.nth);
             length = text.size() - start;
         }
-        setFormat(start, length, formats->value(rule.state));
+        paint(start, length);
 
-        const QRegularExpressionMatch next = find(start + length);
-        if (!next.hasMatch())
+        const auto next = find(start + length);
+        if (next.first < 0)
             break;
-        start = next.capturedStart();
-        closingFrom = next.capturedEnd();
+        start = next.first;
+        closingFrom = next.second;
     }
 
     return currentBlockState() == rule.nth;

@@ -10,6 +10,11 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+#include <memory>
+#include <vector>
+
+class RulePlan;
+
 // Colours a document as Python source, one block at a time, with the formats of
 // a format map owned by someone else (the plugin object). A fixed table of
 // single-line rules runs first, in order, each later rule painting over the
@@ -32,7 +37,7 @@ public:
 
     // The format map must outlive the highlighter; it is read at every use.
     PythonHighlighter(QTextDocument *document, const FormatMap *formats);
-    ~PythonHighlighter() override = default;
+    ~PythonHighlighter() override;
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -49,6 +54,20 @@ protected:
     QList<HighlightingRule> rules;
     HighlightingRule triSingleQuote;
     HighlightingRule triDoubleQuote;
+
+private:
+    void setFormats(qsizetype length);
+
+    // How the rules run, derived from them at construction.
+    std::shared_ptr<const RulePlan> plan;
+    // The delimiters of the two triple-quote passes as plain text, when they
+    // are plain text.
+    QString singleDelimiter;
+    QString doubleDelimiter;
+    // The State each rank stands for: the rules, then the two passes.
+    std::vector<State> stateOfRank;
+    // The rank of every code unit of the block being coloured.
+    std::vector<quint8> ranks;
 };
 
 #endif // PYTHONHIGHLIGHTER_H
