@@ -11,7 +11,7 @@
 
 #include "countinghighlighter.h"
 #include "floorhighlighter.h"
-#include "formatinspector.h"
+#include "formatreadback.h"
 #include "pythonhighlighter.h"
 
 #include <QDir>
@@ -34,7 +34,7 @@ QTextStream out(stdout);
 
 const PythonHighlighter::FormatMap &formatMap()
 {
-    static const PythonHighlighter::FormatMap map = FormatInspector::distinctFormats();
+    static const PythonHighlighter::FormatMap map = FormatReadback::distinctFormats();
     return map;
 }
 

@@ -1,7 +1,7 @@
 #ifndef HIGHLIGHTERTESTSUPPORT_H
 #define HIGHLIGHTERTESTSUPPORT_H
 
-#include "formatinspector.h"
+#include "formatreadback.h"
 #include "pythonhighlighter.h"
 
 #include <QStringList>
@@ -44,7 +44,7 @@ inline QString stateName(int state)
 // "runs | state" of one block, e.g. "kw:3 normal:1 name:3 | 0".
 inline QString blockResult(const QTextBlock &block)
 {
-    return FormatInspector::runsOf(block, &stateName) + QStringLiteral(" | ")
+    return FormatReadback::runsOf(block, &stateName) + QStringLiteral(" | ")
             + QString::number(block.userState());
 }
 
@@ -52,7 +52,7 @@ inline QString blockResult(const QTextBlock &block)
 struct HighlightedDocument
 {
     explicit HighlightedDocument(const QString &text,
-                                 const PythonHighlighter::FormatMap &map = FormatInspector::distinctFormats())
+                                 const PythonHighlighter::FormatMap &map = FormatReadback::distinctFormats())
         : formats(map)
     {
         document.setPlainText(text);

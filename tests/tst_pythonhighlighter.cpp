@@ -319,7 +319,7 @@ void tst_PythonHighlighter::missingFormats()
     QFETCH(QString, text);
     QFETCH(QString, expected);
 
-    PythonHighlighter::FormatMap formats = FormatInspector::distinctFormats();
+    PythonHighlighter::FormatMap formats = FormatReadback::distinctFormats();
     for (int state : missing)
         formats.remove(State(state));
     const HighlightedDocument doc(text, formats);

@@ -1,4 +1,4 @@
-#include "formatinspector.h"
+#include "formatreadback.h"
 #include "hosttheme.h"
 #include "pythonhighlighter.h"
 #include "pythonsyntaxhighlighterplugin.h"

@@ -1,4 +1,4 @@
-#include "formatinspector.h"
+#include "formatreadback.h"
 #include "pythonhighlighter.h"
 #include "referencecolouring.h"
 
@@ -83,7 +83,7 @@ QString difference(const QTextBlock &block, int previousState)
     const QString text = block.text();
     const ReferenceColouring::Block expected
             = ReferenceColouring::colour(text, previousState, block.userState());
-    const QList<int> states = FormatInspector::statesOf(block);
+    const QList<int> states = FormatReadback::statesOf(block);
     if (states == expected.states && block.userState() == expected.blockState)
         return {};
 
@@ -151,7 +151,7 @@ struct Coloured
         highlighter->rehighlight();
     }
 
-    const PythonHighlighter::FormatMap formats = FormatInspector::distinctFormats();
+    const PythonHighlighter::FormatMap formats = FormatReadback::distinctFormats();
     QTextDocument document;
     PythonHighlighter *highlighter = nullptr; // owned by the document
 };
@@ -306,7 +306,7 @@ void tst_ReferenceEquality::randomEdits()
                                           .arg(edit)
                                           .arg(block.blockNumber())
                                           .arg(describe(block.text()));
-            QVERIFY2(FormatInspector::statesOf(block) == FormatInspector::statesOf(expected),
+            QVERIFY2(FormatReadback::statesOf(block) == FormatReadback::statesOf(expected),
                      qPrintable(where));
             QVERIFY2(block.userState() == expected.userState(), qPrintable(where));
         }

@@ -2,7 +2,7 @@
 // "<blockNumber> <blockState> <runs>", where runs gives the State of each UTF-16
 // code unit as "state:count" runs ("-" for an empty block).
 
-#include "formatinspector.h"
+#include "formatreadback.h"
 #include "pythonhighlighter.h"
 
 #include <QFile>
@@ -43,14 +43,14 @@ int main(int argc, char *argv[])
     QTextDocument document;
     document.setPlainText(text);
     document.documentLayout();
-    const PythonHighlighter::FormatMap formats = FormatInspector::distinctFormats();
+    const PythonHighlighter::FormatMap formats = FormatReadback::distinctFormats();
     PythonHighlighter *highlighter = new PythonHighlighter(&document, &formats);
     highlighter->rehighlight();
 
     QTextStream out(stdout);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         out << block.blockNumber() << ' ' << block.userState() << ' '
-            << FormatInspector::runsOf(block, &FormatInspector::numberName) << '\n';
+            << FormatReadback::runsOf(block, &FormatReadback::numberName) << '\n';
     }
     return 0;
 }

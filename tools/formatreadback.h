@@ -1,5 +1,5 @@
-#ifndef FORMATINSPECTOR_H
-#define FORMATINSPECTOR_H
+#ifndef FORMATREADBACK_H
+#define FORMATREADBACK_H
 
 #include "pythonhighlighter.h"
 
@@ -11,7 +11,7 @@ class QTextBlock;
 // Reads back what a PythonHighlighter did to a block, for tools and tests.
 // The format map it hands out gives every State a format of its own, marked
 // with the State, so that each code unit's format tells which State won there.
-class FormatInspector
+class FormatReadback
 {
 public:
     // A code unit whose format carries no State: no format, or an empty one.
@@ -29,4 +29,4 @@ public:
     static QString numberName(int state);
 };
 
-#endif // FORMATINSPECTOR_H
+#endif // FORMATREADBACK_H

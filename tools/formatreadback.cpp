@@ -1,4 +1,4 @@
-#include "formatinspector.h"
+#include "formatreadback.h"
 
 #include "runlengths.h"
 
@@ -10,7 +10,7 @@ namespace {
 constexpr int stateProperty = QTextFormat::UserProperty;
 }
 
-PythonHighlighter::FormatMap FormatInspector::distinctFormats()
+PythonHighlighter::FormatMap FormatReadback::distinctFormats()
 {
     PythonHighlighter::FormatMap map;
     for (int state = PythonHighlighter::State::NORMAL; state <= PythonHighlighter::State::COMMENT;
@@ -23,7 +23,7 @@ PythonHighlighter::FormatMap FormatInspector::distinctFormats()
     return map;
 }
 
-QList<int> FormatInspector::statesOf(const QTextBlock &block)
+QList<int> FormatReadback::statesOf(const QTextBlock &block)
 {
     QList<int> states(block.length() - 1, NoState);
     const QTextLayout *layout = block.layout();
@@ -38,12 +38,12 @@ QList<int> FormatInspector::statesOf(const QTextBlock &block)
     return states;
 }
 
-QString FormatInspector::runsOf(const QTextBlock &block, QString (*nameOf)(int state))
+QString FormatReadback::runsOf(const QTextBlock &block, QString (*nameOf)(int state))
 {
     return runLengths(statesOf(block), nameOf);
 }
 
-QString FormatInspector::numberName(int state)
+QString FormatReadback::numberName(int state)
 {
     return QString::number(state);
 }
