@@ -1,0 +1,263 @@
+// Colours documents built from arbitrary input, edits them, and checks every
+// block against the reference colouring after each step.
+//
+// Input format: segments separated by the byte 0xF0. The first segment is the
+// document's text; each further one (at most maxEdits) is an edit: two bytes
+// of position (little endian), one byte of length to remove, then the text to
+// insert. An edit whose first byte is a multiple of 4 is an undo instead.
+// Text bytes below 0x80 are ASCII; some of the others stand for code units
+// that are hard to reach from bytes (lone surrogates, U+0000, U+2028, U+FFFF)
+// or for runs of quotes and backslashes; 0xFF takes the next two bytes as one
+// UTF-16 code unit; the remaining bytes are Latin-1.
+
+#include "formatreadback.h"
+#include "pythonhighlighter.h"
+#include "referencecolouring.h"
+
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr unsigned char segmentSeparator = 0xf0;
+constexpr unsigned char rawUnit = 0xff;
+constexpr qsizetype maxDocumentLength = 4096;
+constexpr qsizetype maxInsertLength = 256;
+constexpr int maxEdits = 8;
+
+// When the block was last coloured; the record travels with the block through
+// the document's edits.
+class BlockRecord : public QTextBlockUserData
+{
+public:
+    static constexpr int NeverColoured = -2;
+
+    static BlockRecord *of(const QTextBlock &block)
+    {
+        return static_cast<BlockRecord *>(block.userData());
+    }
+
+    int colouredAfter = NeverColoured; // the previous block's stored state at the time
+};
+
+QByteArray unitsOf(const QString &text)
+{
+    QByteArray units;
+    for (QChar unit : text)
+        units += QByteArray::number(unit.unicode(), 16) + ' ';
+    return units;
+}
+
+QByteArray numbers(const QList<int> &list)
+{
+    QByteArray text;
+    for (int n : list)
+        text += QByteArray::number(n) + ' ';
+    return text;
+}
+
+// Prints what the block holds and what the reference expected, then crashes
+// so that libFuzzer keeps the input.
+[[noreturn]] void fail(const char *what, const QTextBlock &block,
+                       const ReferenceColouring::Block &expected)
+{
+    std::fprintf(stderr,
+                 "invariant broken in block %d: %s\n"
+                 "  text (UTF-16, hex): %s\n"
+                 "  states:   %s| %d\n"
+                 "  expected: %s| %d\n",
+                 block.blockNumber(), what, unitsOf(block.text()).constData(),
+                 numbers(FormatReadback::statesOf(block)).constData(), block.userState(),
+                 numbers(expected.states).constData(), expected.blockState);
+    std::abort();
+}
+
+bool colouring = false;
+
+// The highlighter must never print. Qt's text layout has things of its own to
+// say about fonts and scripts, which are not the highlighter's and are dropped.
+void failOnMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (!colouring)
+        return;
+    std::fprintf(stderr, "message while colouring: %s\n", qPrintable(message));
+    std::abort();
+}
+
+// Marks the time spent inside the highlighter, for failOnMessage.
+class WatchedHighlighter : public PythonHighlighter
+{
+public:
+    using PythonHighlighter::PythonHighlighter;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        auto *record = static_cast<BlockRecord *>(currentBlockUserData());
+        if (!record) {
+            record = new BlockRecord;
+            setCurrentBlockUserData(record);
+        }
+        record->colouredAfter = previousBlockState();
+        const int stateBefore = currentBlockState();
+        colouring = true;
+        PythonHighlighter::highlightBlock(text);
+        colouring = false;
+        if (text.isEmpty() && currentBlockState() != stateBefore) {
+            std::fprintf(stderr, "empty block %d changed its state from %d to %d\n",
+                         currentBlock().blockNumber(), stateBefore, currentBlockState());
+            std::abort();
+        }
+    }
+};
+
+QString repeated(const char *unit, int index)
+{
+    static const int counts[] = {2, 3, 4, 5, 6, 7, 16, 100};
+    return QString::fromLatin1(unit).repeated(counts[index & 7]);
+}
+
+QString decode(const unsigned char *data, size_t size, qsizetype limit)
+{
+    static const char16_t specials[]
+            = {0xd800, 0xdbff, 0xdc00, 0xdfff, 0x0000, 0x2028, 0x2029, 0xffff,
+               0xfffe, 0xfffd, 0x00a0, 0xfeff, 0x0085, 0x00e9, 0x0661, 0x000d};
+    static const char *const words[]
+            = {"def ", "class ", "self", "lambda", "0x1F", "1e+5", "123L", "#"};
+    QString text;
+    for (size_t i = 0; i < size && text.size() < limit; ++i) {
+        const unsigned char byte = data[i];
+        if (byte < 0x80) {
+            text += QLatin1Char(char(byte));
+        } else if (byte < 0x90) {
+            text += QChar(specials[byte - 0x80]);
+        } else if (byte < 0x98) {
+            text += repeated("\"", byte);
+        } else if (byte < 0xa0) {
+            text += repeated("'", byte);
+        } else if (byte < 0xa8) {
+            text += repeated("\\", byte);
+        } else if (byte < 0xb0) {
+            text += repeated("\\\"", byte);
+        } else if (byte < 0xb8) {
+            text += repeated("\\'", byte);
+        } else if (byte < 0xc0) {
+            text += QLatin1String(words[byte - 0xb8]);
+        } else if (byte == rawUnit && i + 2 < size) {
+            text += QChar(char16_t(data[i + 1] | data[i + 2] << 8));
+            i += 2;
+        } else {
+            text += QChar(char16_t(byte));
+        }
+    }
+    return text.left(limit);
+}
+
+// Every block must be coloured exactly as the reference colours its text
+// after the stored state of the block before it. One exception comes from
+// the toolkit: it colours the next block only when a block's stored state
+// changes, and an empty block keeps its state, so a block after a new or
+// emptied block may still show its colouring after the state before that.
+void check(const QTextDocument &document)
+{
+    int previousState = -1;
+    bool previousEmpty = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // An empty block keeps whatever state it had (checked as it is coloured).
+        const BlockRecord *record = BlockRecord::of(block);
+        const int colouredAfter = record ? record->colouredAfter : BlockRecord::NeverColoured;
+        const ReferenceColouring::Block expected
+                = ReferenceColouring::colour(block.text(), colouredAfter, block.userState());
+
+        if (!block.text().isEmpty()) {
+            if (colouredAfter == BlockRecord::NeverColoured)
+                fail("never coloured", block, expected);
+            if (colouredAfter != previousState && !previousEmpty)
+                fail("not coloured again after the state before it changed", block, expected);
+        }
+
+        const int state = block.userState();
+        if (state < -1 || state > 2)
+            fail("stored state out of range", block, expected);
+        const QList<int> states = FormatReadback::statesOf(block);
+        if (states.contains(FormatReadback::NoState))
+            fail("code unit without a format", block, expected);
+        if (states != expected.states)
+            fail("formats differ from the reference colouring", block, expected);
+        if (state != expected.blockState)
+            fail("stored state differs from the reference colouring", block, expected);
+        previousState = state;
+        previousEmpty = block.text().isEmpty();
+    }
+}
+
+struct Segment
+{
+    const unsigned char *data;
+    size_t size;
+};
+
+QList<Segment> split(const unsigned char *data, size_t size)
+{
+    QList<Segment> segments;
+    size_t start = 0;
+    for (size_t i = 0; i <= size && segments.size() <= maxEdits; ++i) {
+        if (i == size || data[i] == segmentSeparator) {
+            segments.append({data + start, i - start});
+            start = i + 1;
+        }
+    }
+    return segments;
+}
+
+void edit(QTextDocument &document, const Segment &segment)
+{
+    if (segment.size < 3)
+        return;
+    if (segment.data[0] % 4 == 0) {
+        document.undo();
+        return;
+    }
+    const int last = document.characterCount() - 1;
+    const int position = (segment.data[0] | segment.data[1] << 8) % (last + 1);
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    cursor.setPosition(qMin(position + segment.data[2], last), QTextCursor::KeepAnchor);
+    cursor.insertText(decode(segment.data + 3, segment.size - 3, maxInsertLength));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "pysh_fuzz_highlighter";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+
+    qInstallMessageHandler(failOnMessage);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
+{
+    static const PythonHighlighter::FormatMap formats = FormatReadback::distinctFormats();
+    const QList<Segment> segments = split(data, size);
+
+    QTextDocument document;
+    document.setPlainText(decode(segments.first().data, segments.first().size, maxDocumentLength));
+    document.documentLayout(); // the toolkit only colours a laid-out document
+    auto *highlighter = new WatchedHighlighter(&document, &formats); // owned by the document
+    highlighter->rehighlight();
+    check(document);
+
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        edit(document, segments.at(i));
+        check(document);
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target with clang in build/fuzz and runs it for a
+# bounded time. A crash, a broken invariant, a leak or a timeout exits
+# non-zero after printing the input that caused it.
+#   fuzz/run.sh [seconds] [workers]         defaults: 60 seconds, 1 worker
+#   fuzz/run.sh repro FILE                  runs the target on one input
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$PWD/build/fuzz
+target=$build/fuzz/pysh_fuzz_highlighter
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPYSH_FUZZ=ON >/dev/null
+cmake --build "$build" --target pysh_fuzz_highlighter -j "$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+if [ "${1:-}" = repro ]; then
+    exec "$target" "$2"
+fi
+
+seconds=${1:-60}
+workers=${2:-1}
+# New inputs go to a working corpus in the build tree; the committed seeds are
+# only read.
+corpus=$build/corpus
+artifacts=$build/artifacts
+mkdir -p "$corpus" "$artifacts"
+rm -f "$artifacts"/* "$build"/fuzz-*.log
+
+options=(-max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096
+    -dict="$PWD/fuzz/python.dict" -artifact_prefix="$artifacts/" -print_final_stats=1)
+status=0
+if [ "$workers" -gt 1 ]; then
+    # Each worker logs to fuzz-N.log in the working directory.
+    (cd "$build" && "$target" "${options[@]}" -jobs="$workers" -workers="$workers" \
+        "$corpus" "$OLDPWD/fuzz/corpus") || status=$?
+    for log in "$build"/fuzz-*.log; do
+        echo "== $log"
+        tail -n 40 "$log"
+    done
+else
+    "$target" "${options[@]}" "$corpus" "$PWD/fuzz/corpus" || status=$?
+fi
+
+if [ "$status" -ne 0 ]; then
+    for input in "$artifacts"/*; do
+        [ -e "$input" ] || continue
+        echo "Reproducer: $input (run: fuzz/run.sh repro $input)"
+        od -A x -t x1z -v "$input" | head -n 64
+    done
+    exit "$status"
+fi
