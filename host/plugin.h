@@ -1,8 +1,8 @@
 #ifndef PLUGIN_H
 #define PLUGIN_H
 
-#include <QtPlugin>
 #include <QString>
+#include <QtPlugin>
 
 // The base interface of every plugin the host loads. The host answers the
 // descriptive getters from the plugin's metadata.

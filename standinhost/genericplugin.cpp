@@ -48,8 +48,8 @@ void GenericPlugin::loadMetaData(const QJsonObject &metaData, const QString &cla
 {
     pluginInfo.clear();
     pluginInfo.insert(QStringLiteral("name"), className);
-    for (const QString &key : { QStringLiteral("title"), QStringLiteral("description"),
-                                QStringLiteral("author"), QStringLiteral("type") }) {
+    for (const QString &key : {QStringLiteral("title"), QStringLiteral("description"),
+                               QStringLiteral("author"), QStringLiteral("type")}) {
         pluginInfo.insert(key, metaData.value(key).toString());
     }
     pluginInfo.insert(QStringLiteral("version"), metaData.value(QStringLiteral("version")).toInt());

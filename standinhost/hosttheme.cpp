@@ -27,17 +27,15 @@ QTextCharFormat makeFormat(const QColor &color, bool bold = false, bool italic =
 void applyVariant(ThemeState &state)
 {
     if (state.variant == HostTheme::Light) {
-        state.formats = { makeFormat(QColor(0x20, 0x20, 0x20)),
-                          makeFormat(QColor(0x00, 0x33, 0x99), true),
-                          makeFormat(QColor(0x06, 0x7d, 0x17)),
-                          makeFormat(QColor(0x17, 0x50, 0xeb)),
-                          makeFormat(QColor(0x8c, 0x8c, 0x8c), false, true) };
+        state.formats
+                = {makeFormat(QColor(0x20, 0x20, 0x20)), makeFormat(QColor(0x00, 0x33, 0x99), true),
+                   makeFormat(QColor(0x06, 0x7d, 0x17)), makeFormat(QColor(0x17, 0x50, 0xeb)),
+                   makeFormat(QColor(0x8c, 0x8c, 0x8c), false, true)};
     } else {
-        state.formats = { makeFormat(QColor(0xd4, 0xd4, 0xd4)),
-                          makeFormat(QColor(0x56, 0x9c, 0xd6), true),
-                          makeFormat(QColor(0xce, 0x91, 0x78)),
-                          makeFormat(QColor(0xb5, 0xce, 0xa8)),
-                          makeFormat(QColor(0x6a, 0x99, 0x55), false, true) };
+        state.formats
+                = {makeFormat(QColor(0xd4, 0xd4, 0xd4)), makeFormat(QColor(0x56, 0x9c, 0xd6), true),
+                   makeFormat(QColor(0xce, 0x91, 0x78)), makeFormat(QColor(0xb5, 0xce, 0xa8)),
+                   makeFormat(QColor(0x6a, 0x99, 0x55), false, true)};
     }
 }
 

@@ -13,10 +13,10 @@
 class ProbeHighlighter : public PythonHighlighter
 {
 public:
-    using PythonHighlighter::PythonHighlighter;
     using PythonHighlighter::braces;
     using PythonHighlighter::keywords;
     using PythonHighlighter::operators;
+    using PythonHighlighter::PythonHighlighter;
     using PythonHighlighter::rules;
     using PythonHighlighter::triDoubleQuote;
     using PythonHighlighter::triSingleQuote;
@@ -34,8 +34,8 @@ protected:
 // Short names for the runs of the expected results.
 inline QString stateName(int state)
 {
-    static const char *const names[] = { "normal", "kw",  "name", "self",   "op",
-                                         "brace",  "str", "num",  "comment" };
+    static const char *const names[]
+            = {"normal", "kw", "name", "self", "op", "brace", "str", "num", "comment"};
     if (state >= 0 && state < int(std::size(names)))
         return QLatin1String(names[state]);
     return QStringLiteral("none");
@@ -52,7 +52,8 @@ inline QString blockResult(const QTextBlock &block)
 struct HighlightedDocument
 {
     explicit HighlightedDocument(const QString &text,
-                                 const PythonHighlighter::FormatMap &map = FormatReadback::distinctFormats())
+                                 const PythonHighlighter::FormatMap &map
+                                 = FormatReadback::distinctFormats())
         : formats(map)
     {
         document.setPlainText(text);

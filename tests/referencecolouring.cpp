@@ -15,19 +15,19 @@ struct Rule
 
 QList<Rule> makeRules()
 {
-    const char *const keywords[] = { "and",  "assert", "break",  "class",  "continue", "def",   "del",
-                                     "elif", "else",   "except", "exec",   "finally",  "for",   "from",
-                                     "global", "if",   "import", "in",     "is",       "lambda", "not",
-                                     "or",   "pass",   "print",  "raise",  "return",   "try",   "while",
-                                     "yield", "None",  "True",   "False" };
-    const char *const operators[] = { "=",  "==", "!=", "<",  "<=", ">",  ">=", "+",  "-",
-                                      "*",  "/",  "//", "%",  "**", "+=", "-=", "*=", "/=",
-                                      "%=", "^",  "|",  "&",  "~",  ">>", "<<" };
-    const char *const braces[] = { "{", "}", "(", ")", "[", "]" };
+    const char *const keywords[]
+            = {"and",    "assert", "break", "class",   "continue", "def",  "del",    "elif",
+               "else",   "except", "exec",  "finally", "for",      "from", "global", "if",
+               "import", "in",     "is",    "lambda",  "not",      "or",   "pass",   "print",
+               "raise",  "return", "try",   "while",   "yield",    "None", "True",   "False"};
+    const char *const operators[]
+            = {"=",  "==", "!=", "<",  "<=", ">",  ">=", "+", "-", "*", "/",  "//", "%",
+               "**", "+=", "-=", "*=", "/=", "%=", "^",  "|", "&", "~", ">>", "<<"};
+    const char *const braces[] = {"{", "}", "(", ")", "[", "]"};
 
     QList<Rule> rules;
     const auto add = [&rules](const QString &pattern, int state, int group = 0) {
-        rules.append({ QRegularExpression(pattern), state, group });
+        rules.append({QRegularExpression(pattern), state, group});
     };
     for (const char *keyword : keywords)
         add(QStringLiteral("\\b") + QLatin1String(keyword) + QStringLiteral("\\b"), Keyword);
@@ -81,14 +81,16 @@ bool delimiterPass(const QString &text, const QRegularExpression &delimiter, int
     qsizetype start = 0;
     qsizetype from = 0;
     if (previousState != kind) {
-        const QRegularExpressionMatch open = delimiter.match(text, 0, QRegularExpression::NormalMatch, noCheck);
+        const QRegularExpressionMatch open
+                = delimiter.match(text, 0, QRegularExpression::NormalMatch, noCheck);
         if (!open.hasMatch())
             return blockState == kind;
         start = open.capturedStart();
         from = open.capturedEnd();
     }
     while (true) {
-        const QRegularExpressionMatch close = delimiter.match(text, from, QRegularExpression::NormalMatch, noCheck);
+        const QRegularExpressionMatch close
+                = delimiter.match(text, from, QRegularExpression::NormalMatch, noCheck);
         qsizetype end = text.size();
         if (close.hasMatch()) {
             blockState = 0;
@@ -97,7 +99,8 @@ bool delimiterPass(const QString &text, const QRegularExpression &delimiter, int
             blockState = kind;
         }
         paint(states, start, end - start, String);
-        const QRegularExpressionMatch next = delimiter.match(text, end, QRegularExpression::NormalMatch, noCheck);
+        const QRegularExpressionMatch next
+                = delimiter.match(text, end, QRegularExpression::NormalMatch, noCheck);
         if (!next.hasMatch())
             break;
         start = next.capturedStart();
@@ -111,17 +114,18 @@ ReferenceColouring::Block ReferenceColouring::colour(const QString &original, in
                                                      int storedState)
 {
     if (original.isEmpty())
-        return { {}, storedState };
+        return {{}, storedState};
 
     const QString text = valid(original);
     QList<int> states(text.size(), Normal);
     for (const Rule &rule : rules()) {
-        QRegularExpressionMatchIterator it =
-                rule.pattern.globalMatch(text, 0, QRegularExpression::NormalMatch, noCheck);
+        QRegularExpressionMatchIterator it
+                = rule.pattern.globalMatch(text, 0, QRegularExpression::NormalMatch, noCheck);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             if (m.capturedLength(rule.group) > 0)
-                paint(states, m.capturedStart(rule.group), m.capturedLength(rule.group), rule.state);
+                paint(states, m.capturedStart(rule.group), m.capturedLength(rule.group),
+                      rule.state);
         }
     }
 
@@ -130,7 +134,7 @@ ReferenceColouring::Block ReferenceColouring::colour(const QString &original, in
     static const QRegularExpression doubleQuotes(QStringLiteral("\"\"\""));
     if (!delimiterPass(text, singleQuotes, 1, previousState, blockState, states))
         delimiterPass(text, doubleQuotes, 2, previousState, blockState, states);
-    return { states, blockState };
+    return {states, blockState};
 }
 
 QList<ReferenceColouring::Block> ReferenceColouring::colourDocument(const QStringList &blocks)

@@ -23,8 +23,8 @@ class CodeEditor : public QPlainTextEdit
 QString kindsOf(const QTextBlock &block)
 {
     static const std::pair<HostTheme::Kind, QChar> kinds[] = {
-        { HostTheme::Foreground, u'F' }, { HostTheme::Keyword, u'K' }, { HostTheme::String, u'S' },
-        { HostTheme::Number, u'N' },     { HostTheme::Comment, u'C' },
+            {HostTheme::Foreground, u'F'}, {HostTheme::Keyword, u'K'}, {HostTheme::String, u'S'},
+            {HostTheme::Number, u'N'},     {HostTheme::Comment, u'C'},
     };
     QString result(block.length() - 1, u'.');
     for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
@@ -78,12 +78,16 @@ void tst_PythonSyntaxHighlighterPlugin::createSyntaxHighlighter_data()
     QTest::addColumn<bool>("supported");
 
     QTest::newRow("null") << std::function<QWidget *()>([] { return nullptr; }) << false;
-    QTest::newRow("plain widget") << std::function<QWidget *()>([] { return new QWidget; }) << false;
+    QTest::newRow("plain widget") << std::function<QWidget *()>([] { return new QWidget; })
+                                  << false;
     QTest::newRow("label") << std::function<QWidget *()>([] { return new QLabel; }) << false;
-    QTest::newRow("plain text edit") << std::function<QWidget *()>([] { return new QPlainTextEdit; }) << true;
-    QTest::newRow("plain text edit subclass") << std::function<QWidget *()>([] { return new CodeEditor; }) << true;
+    QTest::newRow("plain text edit")
+            << std::function<QWidget *()>([] { return new QPlainTextEdit; }) << true;
+    QTest::newRow("plain text edit subclass")
+            << std::function<QWidget *()>([] { return new CodeEditor; }) << true;
     QTest::newRow("text edit") << std::function<QWidget *()>([] { return new QTextEdit; }) << true;
-    QTest::newRow("text edit subclass") << std::function<QWidget *()>([] { return new QTextBrowser; }) << true;
+    QTest::newRow("text edit subclass")
+            << std::function<QWidget *()>([] { return new QTextBrowser; }) << true;
 }
 
 void tst_PythonSyntaxHighlighterPlugin::createSyntaxHighlighter()
@@ -132,7 +136,7 @@ void tst_PythonSyntaxHighlighterPlugin::highlighterKeepsItsDocument()
     // two belong to the test.
     QTextDocument original;
     QTextDocument replacement;
-    for (QTextDocument *document : { &original, &replacement })
+    for (QTextDocument *document : {&original, &replacement})
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     QPlainTextEdit editor;
     editor.setDocument(&original);
@@ -151,7 +155,7 @@ void tst_PythonSyntaxHighlighterPlugin::refreshFormats()
     QSyntaxHighlighter *highlighter = plugin->createSyntaxHighlighter(&editor);
     const QString expected = QStringLiteral("KKKKKFKFKKKKFFFKKKKKKFSSSFFFNFCCC");
 
-    for (const HostTheme::Variant variant : { HostTheme::Light, HostTheme::Dark }) {
+    for (const HostTheme::Variant variant : {HostTheme::Light, HostTheme::Dark}) {
         HostTheme::setVariant(variant);
         HostTheme::resetRequestCounts();
         plugin->refreshFormats();
@@ -239,7 +243,8 @@ void tst_PythonSyntaxHighlighterPlugin::metaCast_data()
     QTest::addColumn<QString>("part");
 
     QTest::newRow("class name") << QByteArray("PythonSyntaxHighlighterPlugin") << "object";
-    QTest::newRow("highlighter interface") << QByteArray("SyntaxHighlighterPlugin") << "SyntaxHighlighterPlugin";
+    QTest::newRow("highlighter interface")
+            << QByteArray("SyntaxHighlighterPlugin") << "SyntaxHighlighterPlugin";
     QTest::newRow("plugin interface identifier") << QByteArray(Plugin_iid) << "Plugin";
     QTest::newRow("plugin class name, via GenericPlugin") << QByteArray("Plugin") << "Plugin";
     QTest::newRow("base class") << QByteArray("GenericPlugin") << "GenericPlugin";
@@ -256,11 +261,12 @@ void tst_PythonSyntaxHighlighterPlugin::metaCast()
 
     PythonSyntaxHighlighterPlugin *const object = plugin.get();
     const QHash<QString, void *> parts = {
-        { QStringLiteral("object"), object },
-        { QStringLiteral("SyntaxHighlighterPlugin"), static_cast<SyntaxHighlighterPlugin *>(object) },
-        { QStringLiteral("Plugin"), static_cast<Plugin *>(object) },
-        { QStringLiteral("GenericPlugin"), static_cast<GenericPlugin *>(object) },
-        { QStringLiteral("null"), nullptr },
+            {QStringLiteral("object"), object},
+            {QStringLiteral("SyntaxHighlighterPlugin"),
+             static_cast<SyntaxHighlighterPlugin *>(object)},
+            {QStringLiteral("Plugin"), static_cast<Plugin *>(object)},
+            {QStringLiteral("GenericPlugin"), static_cast<GenericPlugin *>(object)},
+            {QStringLiteral("null"), nullptr},
     };
     QCOMPARE(object->qt_metacast(name.constData()), parts.value(part));
 }

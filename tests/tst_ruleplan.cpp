@@ -25,7 +25,7 @@ namespace {
 Rule rule(const QString &pattern, int nth = 0,
           QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
 {
-    return { QRegularExpression(pattern, options), State::KEYWORD, nth };
+    return {QRegularExpression(pattern, options), State::KEYWORD, nth};
 }
 
 // Each rule's matches painted in table order, later rules over earlier ones.
@@ -49,19 +49,25 @@ void tst_RulePlan::matchesThePatterns_data()
     QTest::addColumn<QList<Rule>>("rules");
 
     // Shapes the plan matches by hand, in an order of its own.
-    QTest::newRow("recognised shapes")
-            << QList<Rule>{ rule(QStringLiteral("\\bif\\b")), rule(QStringLiteral("\\=\\=")),
-                            rule(QStringLiteral("\\#")), rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 1),
-                            rule(QStringLiteral("\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b")),
-                            rule(QStringLiteral("\\=")), rule(QStringLiteral("//[^\\n]*")),
-                            rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b")) };
+    QTest::newRow("recognised shapes") << QList<Rule>{
+            rule(QStringLiteral("\\bif\\b")),
+            rule(QStringLiteral("\\=\\=")),
+            rule(QStringLiteral("\\#")),
+            rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 1),
+            rule(QStringLiteral("\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b")),
+            rule(QStringLiteral("\\=")),
+            rule(QStringLiteral("//[^\\n]*")),
+            rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))};
     // Near misses of those shapes, which must not be taken for them.
-    QTest::newRow("left to the engine")
-            << QList<Rule>{ rule(QStringLiteral("\\d+")), rule(QStringLiteral("ab")),
-                            rule(QStringLiteral("\\bif\\b"), 0, QRegularExpression::CaseInsensitiveOption),
-                            rule(QStringLiteral("\\bif")), rule(QStringLiteral("[=+]")),
-                            rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 0),
-                            rule(QStringLiteral("(\\w)(\\w)"), 2), rule(QStringLiteral("\\n")) };
+    QTest::newRow("left to the engine") << QList<Rule>{
+            rule(QStringLiteral("\\d+")),
+            rule(QStringLiteral("ab")),
+            rule(QStringLiteral("\\bif\\b"), 0, QRegularExpression::CaseInsensitiveOption),
+            rule(QStringLiteral("\\bif")),
+            rule(QStringLiteral("[=+]")),
+            rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 0),
+            rule(QStringLiteral("(\\w)(\\w)"), 2),
+            rule(QStringLiteral("\\n"))};
 }
 
 void tst_RulePlan::matchesThePatterns()
