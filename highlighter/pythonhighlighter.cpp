@@ -78,26 +78,6 @@ std::shared_ptr<const RulePlan> planFor(const QList<PythonHighlighter::Highlight
     return plan;
 }
 
-// The patterns only ever see valid UTF-16: PCRE2 rejects a subject with a lone
-// surrogate outright, which would leave the whole block uncoloured. Such a
-// surrogate is matched as U+FFFD instead; positions and lengths stay the same.
-QString matchableText(const QString &text)
-{
-    if (QStringView(text).isValidUtf16())
-        return text;
-
-    QString copy = text;
-    QChar *units = copy.data();
-    const qsizetype length = copy.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        if (units[i].isHighSurrogate() && i + 1 < length && units[i + 1].isLowSurrogate())
-            ++i;
-        else if (units[i].isSurrogate())
-            units[i] = QChar::ReplacementCharacter;
-    }
-    return copy;
-}
-
 // The subject has been validated (or mended) once, so PCRE2 need not check it
 // again on every search: that check runs from the search offset to the end of
 // the text and would make a block with many matches quadratic.
@@ -218,7 +198,7 @@ bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRu
 {
     const quint8 rank = quint8(&rule == &triDoubleQuote ? rules.size() + 2 : rules.size() + 1);
     const QString &delimiter = &rule == &triDoubleQuote ? doubleDelimiter : singleDelimiter;
-    const QString subject = delimiter.isEmpty() ? matchableText(text) : QString();
+    const QString subject = delimiter.isEmpty() ? RulePlan::matchableText(text) : QString();
     // Where the next delimiter starts and ends, or -1.
     const auto find = [&](qsizetype from) -> std::pair<qsizetype, qsizetype> {
         if (!delimiter.isEmpty()) {

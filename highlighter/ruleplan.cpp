@@ -173,6 +173,22 @@ QString RulePlan::asciiLiteral(QStringView pattern)
     return literal;
 }
 
+QString RulePlan::matchableText(QStringView text)
+{
+    QString subject = text.toString();
+    if (text.isValidUtf16())
+        return subject;
+    QChar *units = subject.data();
+    const qsizetype length = subject.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (units[i].isHighSurrogate() && i + 1 < length && units[i + 1].isLowSurrogate())
+            ++i;
+        else if (units[i].isSurrogate())
+            units[i] = QChar::ReplacementCharacter;
+    }
+    return subject;
+}
+
 RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules)
 {
     Q_ASSERT(rules.size() < 250);
@@ -405,15 +421,7 @@ void RulePlan::paintSpecial(const char16_t *text, qsizetype length, qsizetype at
 // Rules without a hand-made matcher, on the text with lone surrogates mended.
 void RulePlan::paintGeneral(QStringView text, Rank *ranks) const
 {
-    QString subject = text.toString();
-    QChar *units = subject.data();
-    const qsizetype length = subject.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        if (units[i].isHighSurrogate() && i + 1 < length && units[i + 1].isLowSurrogate())
-            ++i;
-        else if (units[i].isSurrogate())
-            units[i] = QChar::ReplacementCharacter;
-    }
+    const QString subject = matchableText(text);
     for (const General &rule : general) {
         QRegularExpressionMatchIterator it
                 = rule.pattern.globalMatch(subject, 0, QRegularExpression::NormalMatch,

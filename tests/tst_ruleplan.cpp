@@ -75,7 +75,8 @@ void tst_RulePlan::matchesThePatterns()
     QFETCH(QList<Rule>, rules);
 
     const RulePlan plan(rules);
-    const QString alphabet = QStringLiteral("if IF ab=+#/1.5e-3 xL\"'\\\t_\u00e9");
+    // With a lone high surrogate, which the patterns see as U+FFFD.
+    const QString alphabet = QStringLiteral("if IF ab=+#/1.5e-3 xL\"'\\\t_\u00e9") + QChar(0xd800);
     QRandomGenerator random(7);
     for (int line = 0; line < 3000; ++line) {
         QString text;
@@ -85,7 +86,8 @@ void tst_RulePlan::matchesThePatterns()
         std::vector<RulePlan::Rank> ranks(size_t(text.size()), 0);
         plan.paint(text, ranks.data());
         const QList<int> planned(ranks.begin(), ranks.end());
-        QVERIFY2(planned == plainRanks(rules, text), qPrintable(text));
+        const QString mended = QString(text).replace(QChar(0xd800), QChar::ReplacementCharacter);
+        QVERIFY2(planned == plainRanks(rules, mended), qPrintable(mended));
     }
 }
 
