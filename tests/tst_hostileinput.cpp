@@ -1,6 +1,7 @@
 #include "highlightertestsupport.h"
 #include "nulldocumentlayout.h"
 #include "referencecolouring.h"
+#include "runlengths.h"
 
 #include <QTextCursor>
 #include <QtTest>
@@ -16,18 +17,8 @@ constexpr int million = 1000000;
 QString referenceResult(const QString &text)
 {
     const ReferenceColouring::Block block = ReferenceColouring::colour(text, -1);
-    QString runs;
-    qsizetype runStart = 0;
-    for (qsizetype i = 1; i <= block.states.size(); ++i) {
-        if (i < block.states.size() && block.states[i] == block.states[runStart])
-            continue;
-        if (!runs.isEmpty())
-            runs += QLatin1Char(' ');
-        runs += stateName(block.states[runStart]) + QLatin1Char(':')
-                + QString::number(i - runStart);
-        runStart = i;
-    }
-    return runs + QStringLiteral(" | ") + QString::number(block.blockState);
+    return runLengths(block.states, &stateName) + QStringLiteral(" | ")
+            + QString::number(block.blockState);
 }
 
 // The formats, shared by every document of the test.
