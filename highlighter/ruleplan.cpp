@@ -192,14 +192,13 @@ QString RulePlan::matchableText(QStringView text)
 RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules)
 {
     Q_ASSERT(rules.size() < 250);
-    stateOfRank.push_back(PythonHighlighter::State::NORMAL);
     const QString doubleQuoted = stringPattern(u'"');
     const QString singleQuoted = stringPattern(u'\'');
     const QStringView nameAfter = u"\\s*(\\w+)";
 
+    Rank rank = 0;
     for (const PythonHighlighter::HighlightingRule &rule : rules) {
-        const Rank rank = Rank(stateOfRank.size());
-        stateOfRank.push_back(rule.state);
+        ++rank;
         const QString pattern = rule.pattern.pattern();
 
         const auto addStep = [&](Kind kind, const QString &text) {

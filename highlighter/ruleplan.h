@@ -32,10 +32,6 @@ public:
     // them, all 0 on entry).
     void paint(QStringView text, Rank *ranks) const;
 
-    // The number of rules in the table; ranks above it are free for the caller.
-    int ruleCount() const { return int(stateOfRank.size()) - 1; }
-    PythonHighlighter::State stateOf(Rank rank) const { return stateOfRank[rank]; }
-
     // The literal text a pattern matches, if it is a plain or escaped
     // sequence of ASCII characters; empty otherwise.
     static QString asciiLiteral(QStringView pattern);
@@ -75,7 +71,6 @@ private:
     enum : quint8 { WordClass = 1, StepClass = 2 };
     std::array<quint8, 128> classes{};
 
-    std::vector<PythonHighlighter::State> stateOfRank;
     std::vector<Step> steps;
     // Steps by the ASCII code unit they start with: punctuation for literals,
     // strings and comments; word runs are handled by words, namedSteps and
