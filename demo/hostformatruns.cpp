@@ -1,9 +1,8 @@
 #include "hostformatruns.h"
 
-#include "runlengths.h"
+#include "colouringtext.h"
 
 #include <QTextBlock>
-#include <QTextLayout>
 
 namespace {
 constexpr HostTheme::Kind allKinds[] = {HostTheme::Foreground, HostTheme::Keyword,
@@ -21,17 +20,7 @@ int kindOf(const QTextCharFormat &format)
 
 QList<int> HostFormatRuns::kindsOf(const QTextBlock &block)
 {
-    QList<int> kinds(block.length() - 1, Unknown);
-    const QTextLayout *layout = block.layout();
-    if (!layout)
-        return kinds;
-    for (const QTextLayout::FormatRange &range : layout->formats()) {
-        const int kind = kindOf(range.format);
-        const int end = qMin(range.start + range.length, int(kinds.size()));
-        for (int i = qMax(range.start, 0); i < end; ++i)
-            kinds[i] = kind;
-    }
-    return kinds;
+    return valuesOf(block, &kindOf, Unknown);
 }
 
 QString HostFormatRuns::runsOf(const QTextBlock &block)

@@ -30,7 +30,7 @@ target_include_directories(tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.
 # The test is the host: the plugin binds GenericPlugin and Cfg from it.
 set_target_properties(tst_pluginloading PROPERTIES ENABLE_EXPORTS ON)
 target_link_libraries(tst_pluginloading PRIVATE
-    StandInHost RunLengths Qt6::Widgets Qt6::Test ${CMAKE_DL_LIBS} pysh_options)
+    StandInHost ColouringText Qt6::Widgets Qt6::Test ${CMAKE_DL_LIBS} pysh_options)
 target_compile_definitions(tst_pluginloading PRIVATE
     PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>"
     DEMO_FILE="$<TARGET_FILE:pythonhighlight-demo>"

@@ -1,7 +1,7 @@
 #include "highlightertestsupport.h"
 #include "nulldocumentlayout.h"
 #include "referencecolouring.h"
-#include "runlengths.h"
+#include "colouringtext.h"
 
 #include <QTextCursor>
 #include <QtTest>

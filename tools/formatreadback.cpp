@@ -1,10 +1,9 @@
 #include "formatreadback.h"
 
-#include "runlengths.h"
+#include "colouringtext.h"
 
 #include <QColor>
 #include <QTextBlock>
-#include <QTextLayout>
 
 namespace {
 constexpr int stateProperty = QTextFormat::UserProperty;
@@ -25,17 +24,13 @@ PythonHighlighter::FormatMap FormatReadback::distinctFormats()
 
 QList<int> FormatReadback::statesOf(const QTextBlock &block)
 {
-    QList<int> states(block.length() - 1, NoState);
-    const QTextLayout *layout = block.layout();
-    if (!layout)
-        return states;
-    for (const QTextLayout::FormatRange &range : layout->formats()) {
-        const QVariant state = range.format.property(stateProperty);
-        const int value = state.isValid() ? state.toInt() : NoState;
-        for (int i = range.start; i < range.start + range.length && i < states.size(); ++i)
-            states[i] = value;
-    }
-    return states;
+    return valuesOf(
+            block,
+            [](const QTextCharFormat &format) {
+                const QVariant state = format.property(stateProperty);
+                return state.isValid() ? state.toInt() : NoState;
+            },
+            NoState);
 }
 
 QString FormatReadback::runsOf(const QTextBlock &block, QString (*nameOf)(int state))
