@@ -9,9 +9,14 @@ MASK = 0xFF
 
 
 class Inventory:
-    """Keeps count of the items in stock:
-    every item has a name, a quantity
-    and a price in cents."""
+    """Keeps count of the items in stock.
+
+    Every item has a name, a quantity
+    and a price in cents: if an item is
+    added twice, its quantities add up.
+
+    The store's name is kept for reports.
+    """
 
     def __init__(self, name='store'):
         self.name = name

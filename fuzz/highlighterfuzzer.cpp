@@ -15,6 +15,7 @@
 #include "referencecolouring.h"
 
 #include <QGuiApplication>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,21 +29,6 @@ constexpr unsigned char rawUnit = 0xff;
 constexpr qsizetype maxDocumentLength = 4096;
 constexpr qsizetype maxInsertLength = 256;
 constexpr int maxEdits = 8;
-
-// When the block was last coloured; the record travels with the block through
-// the document's edits.
-class BlockRecord : public QTextBlockUserData
-{
-public:
-    static constexpr int NeverColoured = -2;
-
-    static BlockRecord *of(const QTextBlock &block)
-    {
-        return static_cast<BlockRecord *>(block.userData());
-    }
-
-    int colouredAfter = NeverColoured; // the previous block's stored state at the time
-};
 
 QByteArray unitsOf(const QString &text)
 {
@@ -97,21 +83,9 @@ public:
 protected:
     void highlightBlock(const QString &text) override
     {
-        auto *record = static_cast<BlockRecord *>(currentBlockUserData());
-        if (!record) {
-            record = new BlockRecord;
-            setCurrentBlockUserData(record);
-        }
-        record->colouredAfter = previousBlockState();
-        const int stateBefore = currentBlockState();
         colouring = true;
         PythonHighlighter::highlightBlock(text);
         colouring = false;
-        if (text.isEmpty() && currentBlockState() != stateBefore) {
-            std::fprintf(stderr, "empty block %d changed its state from %d to %d\n",
-                         currentBlock().blockNumber(), stateBefore, currentBlockState());
-            std::abort();
-        }
     }
 };
 
@@ -157,29 +131,19 @@ QString decode(const unsigned char *data, size_t size, qsizetype limit)
     return text.left(limit);
 }
 
-// Every block must be coloured exactly as the reference colours its text
-// after the stored state of the block before it. One exception comes from
-// the toolkit: it colours the next block only when a block's stored state
-// changes, and an empty block keeps its state, so a block after a new or
-// emptied block may still show its colouring after the state before that.
+// Whatever edits led to it, every block must be coloured exactly as a fresh
+// colouring of the document's whole text colours it: the toolkit goes on
+// re-colouring as long as stored states change, and a blank block passes its
+// predecessor's state on.
 void check(const QTextDocument &document)
 {
-    int previousState = -1;
-    bool previousEmpty = false;
+    QStringList texts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        texts.append(block.text());
+    const QList<ReferenceColouring::Block> fresh = ReferenceColouring::colourDocument(texts);
+
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        // An empty block keeps whatever state it had (checked as it is coloured).
-        const BlockRecord *record = BlockRecord::of(block);
-        const int colouredAfter = record ? record->colouredAfter : BlockRecord::NeverColoured;
-        const ReferenceColouring::Block expected
-                = ReferenceColouring::colour(block.text(), colouredAfter, block.userState());
-
-        if (!block.text().isEmpty()) {
-            if (colouredAfter == BlockRecord::NeverColoured)
-                fail("never coloured", block, expected);
-            if (colouredAfter != previousState && !previousEmpty)
-                fail("not coloured again after the state before it changed", block, expected);
-        }
-
+        const ReferenceColouring::Block &expected = fresh.at(block.blockNumber());
         const int state = block.userState();
         if (state < -1 || state > 2)
             fail("stored state out of range", block, expected);
@@ -187,11 +151,9 @@ void check(const QTextDocument &document)
         if (states.contains(FormatReadback::NoState))
             fail("code unit without a format", block, expected);
         if (states != expected.states)
-            fail("formats differ from the reference colouring", block, expected);
+            fail("formats differ from a fresh colouring", block, expected);
         if (state != expected.blockState)
-            fail("stored state differs from the reference colouring", block, expected);
-        previousState = state;
-        previousEmpty = block.text().isEmpty();
+            fail("stored state differs from a fresh colouring", block, expected);
     }
 }
 

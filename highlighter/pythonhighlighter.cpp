@@ -140,8 +140,13 @@ void PythonHighlighter::highlightBlock(const QString &text)
 
 void PythonHighlighter::highlightPythonBlock(const QString &text)
 {
-    if (text.isEmpty())
+    // A blank line changes nothing: a string open above it stays open below
+    // it. Taking over the state also lets the toolkit carry a change of state
+    // past the blank line, as it goes on while states change.
+    if (text.isEmpty()) {
+        setCurrentBlockState(previousBlockState());
         return;
+    }
 
     // Each code unit gets the rank of the last rule or pass to paint it, and
     // each run of one State gets its format once at the end: the same result

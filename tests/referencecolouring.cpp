@@ -110,11 +110,11 @@ bool delimiterPass(const QString &text, const QRegularExpression &delimiter, int
 }
 } // namespace
 
-ReferenceColouring::Block ReferenceColouring::colour(const QString &original, int previousState,
-                                                     int storedState)
+ReferenceColouring::Block ReferenceColouring::colour(const QString &original, int previousState)
 {
+    // A blank line carries the state of the line before it.
     if (original.isEmpty())
-        return {{}, storedState};
+        return {{}, previousState};
 
     const QString text = valid(original);
     QList<int> states(text.size(), Normal);

@@ -17,9 +17,8 @@ public:
         int blockState; // what the toolkit stores for the block afterwards
     };
 
-    // previousState is the stored state of the block before (-1 for none);
-    // storedState is this block's stored state, kept when the text is empty.
-    static Block colour(const QString &text, int previousState, int storedState = -1);
+    // previousState is the stored state of the block before (-1 for none).
+    static Block colour(const QString &text, int previousState);
 
     // A whole document coloured from scratch, one block per entry.
     static QList<Block> colourDocument(const QStringList &blocks);

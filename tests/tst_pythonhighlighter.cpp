@@ -28,7 +28,7 @@ private slots:
     void multiBlock();
     void edits_data();
     void edits();
-    void blankBlockKeepsItsLastState();
+    void blankBlockPassesChangesOn();
     void missingFormats_data();
     void missingFormats();
 
@@ -255,9 +255,21 @@ void tst_PythonHighlighter::multiBlock_data()
                            "str:6 normal:1 op:1 normal:1 num:1 | 0"};
     QTest::newRow("double quotes across blocks")
             << "\"\"\"a\nb\nc\"\"\"" << QStringList{"str:4 | 2", "str:1 | 2", "str:4 | 0"};
-    QTest::newRow("blank line ends the continuation")
-            << "'''a\n\nb\nc'''"
-            << QStringList{"str:4 | 1", "- | -1", "normal:1 | 0", "normal:1 str:3 | 1"};
+    // A blank line passes the state of the line above on.
+    QTest::newRow("blank line inside single quotes")
+            << "'''a\n\nb\nc''' 1"
+            << QStringList{"str:4 | 1", "- | 1", "str:1 | 1", "str:4 normal:1 num:1 | 0"};
+    QTest::newRow("two blank lines inside single quotes")
+            << "'''a\n\n\nb'''" << QStringList{"str:4 | 1", "- | 1", "- | 1", "str:4 | 0"};
+    QTest::newRow("blank line inside double quotes")
+            << "\"\"\"a\n\nif b\n\"\"\" 1"
+            << QStringList{"str:4 | 2", "- | 2", "str:4 | 2", "str:3 normal:1 num:1 | 0"};
+    QTest::newRow("two blank lines inside double quotes")
+            << "\"\"\"a\n\n\nb\"\"\"" << QStringList{"str:4 | 2", "- | 2", "- | 2", "str:4 | 0"};
+    QTest::newRow("blank line after a closed string")
+            << "'''a'''\n\nx = 1"
+            << QStringList{"str:7 | 0", "- | 0", "normal:2 op:1 normal:1 num:1 | 0"};
+    QTest::newRow("blank first line") << "\n'''a\n" << QStringList{"- | -1", "str:4 | 1", "- | 1"};
     QTest::newRow("single quotes opened inside a double-quoted string")
             << "\"\"\"a '''\nb\"\"\"" << QStringList{"str:2 normal:3 str:3 | 1", "str:4 | 1"};
     QTest::newRow("closing, then another string on the line")
@@ -299,9 +311,19 @@ void tst_PythonHighlighter::edits_data()
             << "'''a = 1\nb = 2\nc = 3" << 0 << 0 << 3 << "" << QList<int>{0, 1, 2}
             << QStringList{"normal:2 op:1 normal:1 num:1 | 0", "normal:2 op:1 normal:1 num:1 | 0",
                            "normal:2 op:1 normal:1 num:1 | 0"};
-    QTest::newRow("a blank block stops the change")
-            << "x\n\ny" << 0 << 1 << 0 << "'''" << QList<int>{0, 1}
-            << QStringList{"normal:1 str:3 | 1", "- | -1", "normal:1 | 0"};
+    QTest::newRow("opening a string above blank lines")
+            << "x\n\n\ny = 1" << 0 << 1 << 0 << "'''" << QList<int>{0, 1, 2, 3}
+            << QStringList{"normal:1 str:3 | 1", "- | 1", "- | 1", "str:5 | 1"};
+    QTest::newRow("removing that opening again")
+            << "x'''\n\n\ny = 1" << 0 << 1 << 3 << "" << QList<int>{0, 1, 2, 3}
+            << QStringList{"normal:1 | 0", "- | 0", "- | 0", "normal:2 op:1 normal:1 num:1 | 0"};
+    QTest::newRow("closing a string below a blank line")
+            << "'''a\n\nb\n\nc" << 2 << 1 << 0 << "'''" << QList<int>{2, 3, 4}
+            << QStringList{"str:4 | 1", "- | 1", "str:4 | 0", "- | 0", "normal:1 | 0"};
+    // After a removal the toolkit colours the next block as well.
+    QTest::newRow("emptying a line inside a string")
+            << "'''a\nb\nc'''\nx" << 1 << 0 << 1 << "" << QList<int>{1, 2}
+            << QStringList{"str:4 | 1", "- | 1", "str:4 | 0", "normal:1 | 0"};
 }
 
 void tst_PythonHighlighter::edits()
@@ -322,14 +344,13 @@ void tst_PythonHighlighter::edits()
     cursor.setPosition(cursor.position() + removed, QTextCursor::KeepAnchor);
     cursor.insertText(inserted);
 
-    qDebug() << doc.highlighter->colouredBlocks;
     QCOMPARE(numbers(doc.highlighter->colouredBlocks), numbers(coloured));
     QCOMPARE(doc.results(), expected);
 }
 
-// A block that becomes empty keeps the state it had with text, and the block
-// after it goes on reading that state, even once the string above is closed.
-void tst_PythonHighlighter::blankBlockKeepsItsLastState()
+// A line emptied inside a string, then the string closed above it: the change
+// of state is carried past the blank line down to the end of the string.
+void tst_PythonHighlighter::blankBlockPassesChangesOn()
 {
     HighlightedDocument doc(QStringLiteral("'''x\ny\nw\nz"));
     QTextCursor cursor(doc.document.findBlockByNumber(2));
@@ -340,8 +361,8 @@ void tst_PythonHighlighter::blankBlockKeepsItsLastState()
     cursor.setPosition(0);
     cursor.setPosition(3, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    QCOMPARE(numbers(doc.highlighter->colouredBlocks), QStringLiteral("0 1 2"));
-    QCOMPARE(doc.results(), (QStringList{"normal:1 | 0", "normal:1 | 0", "- | 1", "str:1 | 1"}));
+    QCOMPARE(numbers(doc.highlighter->colouredBlocks), QStringLiteral("0 1 2 3"));
+    QCOMPARE(doc.results(), (QStringList{"normal:1 | 0", "normal:1 | 0", "- | 0", "normal:1 | 0"}));
 }
 
 void tst_PythonHighlighter::missingFormats_data()

@@ -76,13 +76,10 @@ QString describe(const QString &text)
     return shown.size() > 300 ? shown.left(300) + QStringLiteral("...") : shown;
 }
 
-// Where a block of the document differs from the reference colouring of its
-// text after the given stored state; empty when it does not.
-QString difference(const QTextBlock &block, int previousState)
+// Where a block differs from its expected colouring; empty when it does not.
+QString difference(const QTextBlock &block, int previousState,
+                   const ReferenceColouring::Block &expected)
 {
-    const QString text = block.text();
-    const ReferenceColouring::Block expected
-            = ReferenceColouring::colour(text, previousState, block.userState());
     const QList<int> states = FormatReadback::statesOf(block);
     if (states == expected.states && block.userState() == expected.blockState)
         return {};
@@ -95,7 +92,7 @@ QString difference(const QTextBlock &block, int previousState)
                           "%6; block state %7 instead of %8")
             .arg(block.blockNumber())
             .arg(previousState)
-            .arg(describe(text))
+            .arg(describe(block.text()))
             .arg(at)
             .arg(states.value(at, -2))
             .arg(expected.states.value(at, -2))
@@ -103,15 +100,22 @@ QString difference(const QTextBlock &block, int previousState)
             .arg(expected.blockState);
 }
 
-// Every block against the reference, each after its predecessor's stored state.
+// Every block against a fresh reference colouring of the document's whole
+// text, whatever edits led to it.
 QString firstDifference(const QTextDocument &document)
 {
+    QStringList texts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        texts.append(block.text());
+    const QList<ReferenceColouring::Block> expected = ReferenceColouring::colourDocument(texts);
+
     int previous = -1;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QString found = difference(block, previous);
+        const ReferenceColouring::Block &wanted = expected.at(block.blockNumber());
+        const QString found = difference(block, previous, wanted);
         if (!found.isEmpty())
             return found;
-        previous = block.userState();
+        previous = wanted.blockState;
     }
     return {};
 }
@@ -129,7 +133,7 @@ protected:
     void highlightBlock(const QString &text) override
     {
         const ReferenceColouring::Block block
-                = ReferenceColouring::colour(text, previousBlockState(), currentBlockState());
+                = ReferenceColouring::colour(text, previousBlockState());
         for (qsizetype i = 0; i < block.states.size(); ++i)
             setFormat(int(i), 1, formats->value(PythonHighlighter::State(block.states.at(i))));
         setCurrentBlockState(block.blockState);
@@ -255,11 +259,11 @@ void tst_ReferenceEquality::randomEdits_data()
     QTest::newRow("second document") << 12u << 600 / scale;
 }
 
-// The same random edits on two documents, one coloured by PythonHighlighter
-// and one by the reference: after every edit, both agree on every code unit
-// and every stored state. The toolkit re-colours only as far as the states
-// change, so a block can keep a colouring made after an earlier state of the
-// block before it; the twin document keeps exactly the same blocks.
+// Random edits, blank lines among them, on two documents: one coloured by
+// PythonHighlighter and a twin coloured by the reference through the same
+// toolkit re-colouring. After every edit the edited document equals a fresh
+// colouring of its text, and agrees with the twin on every code unit and
+// every stored state.
 void tst_ReferenceEquality::randomEdits()
 {
     QFETCH(quint32, seed);
@@ -310,6 +314,9 @@ void tst_ReferenceEquality::randomEdits()
                      qPrintable(where));
             QVERIFY2(block.userState() == expected.userState(), qPrintable(where));
         }
+        const QString found = firstDifference(coloured.document);
+        QVERIFY2(found.isEmpty(),
+                 qPrintable(QStringLiteral("after edit %1, %2").arg(edit).arg(found)));
     }
 }
 
