@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
@@ -25,6 +26,17 @@ bool needsNoDisplay(int argc, char *argv[])
             return true;
     }
     return false;
+}
+
+// Installed, the plugins sit at a fixed place relative to the executable; run
+// from the build tree, the demo takes the plugin from its build directory.
+QString defaultPluginDirectory()
+{
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                      .filePath(QStringLiteral(PYSH_INSTALLED_PLUGIN_DIR));
+    if (QFileInfo(installed).isDir())
+        return QDir::cleanPath(installed);
+    return QStringLiteral(PYSH_BUILD_PLUGIN_DIR);
 }
 
 std::optional<QString> readSource(const QString &path, QTextStream &err)
@@ -55,7 +67,7 @@ int run(QApplication &app, HighlighterPluginLoader &plugins, QTextStream &err)
     parser.addHelpOption();
     const QCommandLineOption pluginsOption(
             QStringLiteral("plugins"), QStringLiteral("Load the plugins found in <dir>."),
-            QStringLiteral("dir"), QStringLiteral(PYSH_DEFAULT_PLUGIN_DIR));
+            QStringLiteral("dir"), defaultPluginDirectory());
     const QCommandLineOption darkOption(QStringLiteral("dark"),
                                         QStringLiteral("Start with the dark theme."));
     const QCommandLineOption languageOption(

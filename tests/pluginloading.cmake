@@ -14,9 +14,9 @@ foreach(fixture nometadata notahighlighter otherkindplugin)
     set_target_properties(pysh_fixture_${fixture} PROPERTIES
         OUTPUT_NAME ${fixture}
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
-    target_link_libraries(pysh_fixture_${fixture} PRIVATE HostInterfaces Qt6::Core pysh_options)
-    # Unloadable, as the real plugin is (see plugin/CMakeLists.txt).
-    target_compile_options(pysh_fixture_${fixture} PRIVATE -fno-gnu-unique)
+    # Unloadable, as the real plugin is.
+    target_link_libraries(pysh_fixture_${fixture} PRIVATE
+        HostInterfaces Qt6::Core pysh_options pysh_unloadable)
 endforeach()
 
 # Reads colours back as the demo host's format classes, and loads plugin

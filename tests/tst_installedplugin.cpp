@@ -1,0 +1,165 @@
+// The plugin as installed by cmake --install: the tree's layout, the plugin
+// loaded from there by a host (this test), and the installed demo host
+// finding it on its own.
+
+#include "hostformatruns.h"
+#include "syntaxhighlighterplugin.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QPluginLoader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+const QString prefix = QStringLiteral(INSTALL_PREFIX);
+const QString pluginPath = prefix + QStringLiteral("/" PLUGIN_DIR "/" PLUGIN_NAME);
+
+// Every file below directory, relative to it, sorted.
+QStringList filesBelow(const QString &directory)
+{
+    QStringList files;
+    QDirIterator it(directory, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(directory).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun run(const QString &program, const QStringList &arguments,
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+} // namespace
+
+class tst_InstalledPlugin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout_data();
+    void layout();
+    void runPath();
+    void metaData();
+    void colouring();
+    void installedDemoFindsThePlugin();
+};
+
+void tst_InstalledPlugin::layout_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QStringList>("files");
+
+    const QString plugin = QStringLiteral(PLUGIN_DIR "/" PLUGIN_NAME);
+    QTest::newRow("everything")
+            << prefix
+            << QStringList{QStringLiteral(BIN_DIR "/pythonhighlight-demo"),
+                           QStringLiteral(BIN_DIR "/pythonhighlight-dump"), plugin};
+    QTest::newRow("plugin component") << prefix + QStringLiteral("-plugin") << QStringList{plugin};
+}
+
+void tst_InstalledPlugin::layout()
+{
+    QFETCH(QString, directory);
+    QFETCH(QStringList, files);
+
+    QStringList expected = files;
+    expected.sort();
+    QCOMPARE(filesBelow(directory), expected);
+}
+
+// The plugin looks for the host's libraries in <prefix>/lib.
+void tst_InstalledPlugin::runPath()
+{
+    const ToolRun readelf = run(QStringLiteral(READELF), {QStringLiteral("-d"), pluginPath});
+    QCOMPARE(readelf.exitCode, 0);
+    const QRegularExpression entry(QStringLiteral(R"(\((RPATH|RUNPATH)\)\s+.*\[(.*)\])"));
+    QStringList paths;
+    for (const QString &line : QString::fromLocal8Bit(readelf.out).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch())
+            paths.append(match.captured(1) + QLatin1Char(' ') + match.captured(2));
+    }
+    QCOMPARE(paths, QStringList{QStringLiteral("RUNPATH $ORIGIN/../lib")});
+    QCOMPARE(QDir::cleanPath(QFileInfo(pluginPath).path() + QStringLiteral("/../lib")),
+             QDir::cleanPath(prefix + QStringLiteral("/lib")));
+}
+
+void tst_InstalledPlugin::metaData()
+{
+    const QPluginLoader loader(pluginPath);
+    const QJsonObject metaData = loader.metaData();
+    QCOMPARE(metaData.value(QLatin1String("IID")).toString(), QStringLiteral(Plugin_iid));
+    QCOMPARE(metaData.value(QLatin1String("className")).toString(),
+             QStringLiteral("PythonSyntaxHighlighterPlugin"));
+    const QJsonObject expected{
+            {QStringLiteral("author"), QStringLiteral("host.test")},
+            {QStringLiteral("description"),
+             QStringLiteral("Provides Python syntax highlighting support.")},
+            {QStringLiteral("title"), QStringLiteral("Python syntax highlighting")},
+            {QStringLiteral("type"), QStringLiteral("SyntaxHighlighterPlugin")},
+            {QStringLiteral("version"), 10100},
+    };
+    QCOMPARE(metaData.value(QLatin1String("MetaData")).toObject(), expected);
+}
+
+void tst_InstalledPlugin::colouring()
+{
+    QPluginLoader loader(pluginPath);
+    loader.setLoadHints(loader.loadHints() & ~QLibrary::PreventUnloadHint);
+    auto *plugin = qobject_cast<SyntaxHighlighterPlugin *>(loader.instance());
+    QVERIFY2(plugin, qPrintable(loader.errorString()));
+    QCOMPARE(QFileInfo(loader.fileName()).canonicalFilePath(),
+             QFileInfo(pluginPath).canonicalFilePath());
+    plugin->refreshFormats();
+    {
+        QPlainTextEdit editor;
+        editor.setPlainText(QStringLiteral("def f(x): return '''doc\n\nend''' # 1"));
+        QVERIFY(plugin->createSyntaxHighlighter(&editor));
+        QTRY_COMPARE(HostFormatRuns::runsOf(editor.document()->lastBlock()),
+                     QStringLiteral("String:6 Foreground:1 Comment:2 Number:1"));
+        QCOMPARE(HostFormatRuns::runsOf(editor.document()->firstBlock()),
+                 QStringLiteral("Keyword:3 Foreground:1 Keyword:1 Foreground:5 Keyword:6 "
+                                "Foreground:1 String:6"));
+    }
+    QVERIFY(loader.unload());
+}
+
+// Without --plugins, the installed demo takes the plugin of its own tree.
+void tst_InstalledPlugin::installedDemoFindsThePlugin()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const ToolRun demo = run(prefix + QStringLiteral("/" BIN_DIR "/pythonhighlight-demo"),
+                             {QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py")},
+                             environment);
+    QCOMPARE(demo.exitCode, 0);
+    QFile expected(QStringLiteral(FIXTURE_DIR "/dump.expected"));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(demo.out), QString::fromUtf8(expected.readAll()));
+    // The dynamic linker names every library it opens.
+    QVERIFY2(demo.err.contains("file=" + QDir::cleanPath(pluginPath).toLocal8Bit() + " "),
+             demo.err.right(2000).constData());
+}
+
+QTEST_MAIN(tst_InstalledPlugin)
+#include "tst_installedplugin.moc"
