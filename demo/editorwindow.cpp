@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -41,8 +42,10 @@ EditorWindow::EditorWindow(SyntaxHighlighterPlugin *plugin, const QString &title
     createMenus();
     applyPalette();
 
-    statusBar()->showMessage(
-            QStringLiteral("%1 %2").arg(plugin->getTitle(), plugin->getPrintableVersion()));
+    // Permanent, so that menu hints and messages do not replace it.
+    pluginLabel = new QLabel(
+            QStringLiteral("%1 %2").arg(plugin->getTitle(), plugin->getPrintableVersion()), this);
+    statusBar()->addPermanentWidget(pluginLabel);
 }
 
 EditorWindow::~EditorWindow()
@@ -100,19 +103,40 @@ void EditorWindow::setDarkTheme(bool dark)
 
 void EditorWindow::applyPalette()
 {
-    // The whole window follows the theme, the editor's text in the theme's
-    // plain text colour.
-    QPalette palette = QApplication::palette();
+    // The whole application follows the theme, menus and status bar included:
+    // menus are windows of their own and take the application's palette.
+    static const QPalette light = QApplication::palette();
+    QPalette palette = light;
     if (isDarkTheme()) {
-        palette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
-        palette.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
-        palette.setColor(QPalette::Button, QColor(0x2d, 0x2d, 0x2d));
-        palette.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+        const QColor window(0x2d, 0x2d, 0x2d);
+        const QColor text(0xe0, 0xe0, 0xe0);
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button}) {
+            palette.setColor(role, window);
+            palette.setColor(QPalette::Disabled, role, window);
+        }
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::BrightText}) {
+            palette.setColor(role, text);
+        }
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
         palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+        palette.setColor(QPalette::Light, QColor(0x45, 0x45, 0x45));
+        palette.setColor(QPalette::Midlight, QColor(0x3a, 0x3a, 0x3a));
+        palette.setColor(QPalette::Mid, QColor(0x25, 0x25, 0x25));
+        palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
+        palette.setColor(QPalette::Shadow, Qt::black);
+        palette.setColor(QPalette::ToolTipBase, window);
+        palette.setColor(QPalette::ToolTipText, text);
+        palette.setColor(QPalette::Highlight, QColor(0x26, 0x4f, 0x78));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
     } else {
         palette.setColor(QPalette::Base, Qt::white);
     }
+    // The editor's text in the theme's plain text colour.
     palette.setColor(QPalette::Text, HostTheme::format(HostTheme::Foreground).foreground().color());
+    QApplication::setPalette(palette);
     setPalette(palette);
 }
 
@@ -152,8 +176,12 @@ bool EditorWindow::setCatalog(const QString &locale)
     translator = newTranslator;
     catalogLocale = locale;
     QCoreApplication::installTranslator(translator);
-    // The plugin's texts are not translated yet: nothing on screen changes.
-    statusBar()->showMessage(tr("Installed the catalog for %1").arg(locale));
+    // A catalog without messages changes no text on screen; say so rather
+    // than leave the user looking for a change.
+    statusBar()->showMessage(
+            translator->isEmpty()
+                    ? tr("Installed the catalog for %1: it holds no translations yet").arg(locale)
+                    : tr("Installed the catalog for %1").arg(locale));
 
     const QSignalBlocker blocker(catalogGroup);
     for (QAction *action : catalogGroup->actions())

@@ -5,6 +5,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QPlainTextEdit;
 class QSyntaxHighlighter;
 class QTextStream;
@@ -52,6 +53,7 @@ private:
     QAction *darkAction = nullptr;
     QActionGroup *catalogGroup = nullptr;
     QTranslator *translator = nullptr;
+    QLabel *pluginLabel = nullptr;
     QString catalogLocale;
 };
 

@@ -65,9 +65,9 @@ int run(QApplication &app, HighlighterPluginLoader &plugins, QTextStream &err)
     parser.setApplicationDescription(
             QStringLiteral("Shows a Python file coloured by the syntax highlighter plugins."));
     parser.addHelpOption();
-    const QCommandLineOption pluginsOption(
-            QStringLiteral("plugins"), QStringLiteral("Load the plugins found in <dir>."),
-            QStringLiteral("dir"), defaultPluginDirectory());
+    const QCommandLineOption pluginsOption(QStringLiteral("plugins"),
+                                           QStringLiteral("Load the plugins found in <dir>."),
+                                           QStringLiteral("dir"), defaultPluginDirectory());
     const QCommandLineOption darkOption(QStringLiteral("dark"),
                                         QStringLiteral("Start with the dark theme."));
     const QCommandLineOption languageOption(

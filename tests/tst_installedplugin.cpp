@@ -69,10 +69,10 @@ void tst_InstalledPlugin::layout_data()
     QTest::addColumn<QStringList>("files");
 
     const QString plugin = QStringLiteral(PLUGIN_DIR "/" PLUGIN_NAME);
-    QTest::newRow("everything")
-            << prefix
-            << QStringList{QStringLiteral(BIN_DIR "/pythonhighlight-demo"),
-                           QStringLiteral(BIN_DIR "/pythonhighlight-dump"), plugin};
+    QTest::newRow("everything") << prefix
+                                << QStringList{QStringLiteral(BIN_DIR "/pythonhighlight-demo"),
+                                               QStringLiteral(BIN_DIR "/pythonhighlight-dump"),
+                                               plugin};
     QTest::newRow("plugin component") << prefix + QStringLiteral("-plugin") << QStringList{plugin};
 }
 
@@ -149,9 +149,9 @@ void tst_InstalledPlugin::installedDemoFindsThePlugin()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const ToolRun demo = run(prefix + QStringLiteral("/" BIN_DIR "/pythonhighlight-demo"),
-                             {QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py")},
-                             environment);
+    const ToolRun demo
+            = run(prefix + QStringLiteral("/" BIN_DIR "/pythonhighlight-demo"),
+                  {QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py")}, environment);
     QCOMPARE(demo.exitCode, 0);
     QFile expected(QStringLiteral(FIXTURE_DIR "/dump.expected"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
