@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
+#include <QLocale>
 #include <QResource>
 #include <QTranslator>
 #include <QtEndian>
@@ -123,6 +125,8 @@ private slots:
     void catalogDirectory();
     void translatorLoads_data();
     void translatorLoads();
+    void catalogForLocale_data();
+    void catalogForLocale();
     void unloadRemovesCatalogs();
 
 private:
@@ -241,6 +245,56 @@ void TestTranslations::translatorLoads()
     QCOMPARE(QCoreApplication::translate("PythonSyntaxHighlighter", "%n match(es)", nullptr, 3),
              QStringLiteral("3 match(es)"));
     QVERIFY(QCoreApplication::removeTranslator(&translator));
+}
+
+// What a host finds with QTranslator::load(QLocale, ...), as the README
+// tells host developers: the file names of two catalogs are not their
+// locales' names, and only an explicit ".qm" suffix falls back to the base
+// catalog.
+void TestTranslations::catalogForLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("suffix"); // empty for the default
+    QTest::addColumn<QString>("file"); // empty when none is found
+
+    QTest::newRow("de_DE") << "de_DE"
+                           << ""
+                           << "PythonSyntaxHighlighter_de_DE.qm";
+    QTest::newRow("language only") << "de"
+                                   << ""
+                                   << "PythonSyntaxHighlighter_de_DE.qm";
+    QTest::newRow("language, other territory") << "pt"
+                                               << ""
+                                               << "PythonSyntaxHighlighter_pt_BR.qm";
+    QTest::newRow("territory without a catalog") << "de_AT"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("no_NO is nb_NO") << "no_NO"
+                                    << ""
+                                    << "";
+    QTest::newRow("sr_SP is sr_RS") << "sr_SP"
+                                    << ""
+                                    << "";
+    QTest::newRow("kaa is unknown") << "kaa"
+                                    << ""
+                                    << "";
+    QTest::newRow("base catalog with .qm") << "de_AT"
+                                           << ".qm"
+                                           << "PythonSyntaxHighlighter.qm";
+}
+
+void TestTranslations::catalogForLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, suffix);
+    QFETCH(QString, file);
+
+    QTranslator translator;
+    const QString name = QStringLiteral("PythonSyntaxHighlighter");
+    const bool found = suffix.isEmpty()
+            ? translator.load(QLocale(locale), name, QStringLiteral("_"), catalogDir)
+            : translator.load(QLocale(locale), name, QStringLiteral("_"), catalogDir, suffix);
+    QCOMPARE(found ? QFileInfo(translator.filePath()).fileName() : QString(), file);
 }
 
 void TestTranslations::unloadRemovesCatalogs()
