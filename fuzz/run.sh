@@ -4,6 +4,7 @@
 # non-zero after printing the input that caused it.
 #   fuzz/run.sh [seconds] [workers]         defaults: 60 seconds, 1 worker
 #   fuzz/run.sh repro FILE                  runs the target on one input
+#   fuzz/run.sh merge                       re-minimises fuzz/corpus (see below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,11 +24,33 @@ if [ "${1:-}" = repro ]; then
     exec "$target" "$2"
 fi
 
+# New inputs go to a working corpus in the build tree; a fuzz run only reads
+# the committed one.
+corpus=$build/corpus
+
+# The committed corpus is the named seeds plus inputs named by their SHA-1,
+# chosen afresh from the committed and the working corpus. libFuzzer's merge
+# keeps what its output directory holds already, the seeds, and adds inputs
+# until every feature (code reached, and how often) of the others is covered;
+# the set-cover form of the merge picks far fewer inputs for that than the
+# plain -merge=1 does.
+if [ "${1:-}" = merge ]; then
+    merged=$build/merged
+    rm -rf "$merged"
+    mkdir -p "$merged" "$corpus"
+    found='.*/[0-9a-f]{40}'
+    find fuzz/corpus -regextype posix-extended -type f ! -regex "$found" -exec cp {} "$merged" \;
+    "$target" -set_cover_merge=1 -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+        "$merged" fuzz/corpus "$corpus"
+    find fuzz/corpus -regextype posix-extended -type f -regex "$found" -delete
+    cp -n "$merged"/* fuzz/corpus/
+    echo "fuzz/corpus: $(find fuzz/corpus -type f | wc -l) files," \
+        "$(du -cb fuzz/corpus/* | tail -n 1 | cut -f 1) bytes"
+    exit 0
+fi
+
 seconds=${1:-60}
 workers=${2:-1}
-# New inputs go to a working corpus in the build tree; the committed seeds are
-# only read.
-corpus=$build/corpus
 artifacts=$build/artifacts
 mkdir -p "$corpus" "$artifacts"
 rm -f "$artifacts"/* "$build"/fuzz-*.log

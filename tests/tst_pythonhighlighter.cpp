@@ -156,6 +156,20 @@ void tst_PythonHighlighter::singleBlock_data()
                                                << "kw:3 normal:4 brace:2 normal:1 | 0";
     QTest::newRow("name starting in ASCII") << "def héllo"
                                             << "kw:3 normal:1 name:1 normal:4 | 0";
+    // Chained and nested names: the word after def or class is its name even
+    // when it is def or class itself, and it then starts no match of the same
+    // rule, whose matches never overlap; the other rule still matches there.
+    QTest::newRow("def named def") << "def def x"
+                                   << "kw:3 normal:1 name:3 normal:2 | 0";
+    QTest::newRow("class named def, def named f") << "class def f"
+                                                  << "kw:5 normal:1 name:3 normal:1 name:1 | 0";
+    QTest::newRow("def named class, class named C")
+            << "def class C:"
+            << "kw:3 normal:1 name:5 normal:1 name:1 normal:1 | 0";
+    QTest::newRow("class named class") << "class class"
+                                       << "kw:5 normal:1 name:5 | 0";
+    QTest::newRow("def named def, two spaces") << "def  def("
+                                               << "kw:3 normal:2 name:3 brace:1 | 0";
 
     QTest::newRow("self") << "self.x = myself"
                           << "self:4 normal:3 op:1 normal:7 | 0";
