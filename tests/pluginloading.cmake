@@ -1,5 +1,5 @@
-# Loads the built plugin the way a host does, checks the library file itself
-# and runs the demo host. Included from tests/CMakeLists.txt.
+# The units that check the built library file, load it the way a host does and
+# run the demo host. Included from tests/CMakeLists.txt.
 
 find_program(PYSH_READELF readelf REQUIRED)
 # The qtplugininfo on PATH may be Qt 5's.
@@ -19,32 +19,64 @@ foreach(fixture nometadata notahighlighter otherkindplugin)
     target_compile_options(pysh_fixture_${fixture} PRIVATE -fno-gnu-unique)
 endforeach()
 
-# Reads colours back as the demo host's format classes, and loads plugin
-# directories with the demo host's loader.
-qt_add_executable(tst_pluginloading
-    ${CMAKE_CURRENT_LIST_DIR}/tst_pluginloading.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../demo/highlighterpluginloader.cpp
+# What the units below share: reading ELF files, running programs, and the
+# files mapped into the process.
+add_library(PluginTestSupport STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/elffile.cpp ${CMAKE_CURRENT_LIST_DIR}/elffile.h
+    ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.h
+    ${CMAKE_CURRENT_LIST_DIR}/toolrun.cpp ${CMAKE_CURRENT_LIST_DIR}/toolrun.h
 )
+target_include_directories(PluginTestSupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(PluginTestSupport PUBLIC Qt6::Core PRIVATE pysh_options)
+
+# The units load the plugin, so each is the host: the plugin binds GenericPlugin
+# and Cfg from the test executable.
+function(pysh_add_plugin_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    target_link_libraries(${name} PRIVATE
+        StandInHost PluginTestSupport ${ARG_LIBRARIES} Qt6::Test pysh_options)
+    target_compile_definitions(${name} PRIVATE
+        PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>")
+    add_dependencies(${name} PythonSyntaxHighlighter)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()
+
+# The library file: its dynamic section and symbols, initialisers, metadata.
+pysh_add_plugin_test(tst_pluginlibrary
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pluginlibrary.cpp
+    LIBRARIES ${CMAKE_DL_LIBS})
+target_compile_definitions(tst_pluginlibrary PRIVATE
+    READELF="${PYSH_READELF}"
+    QTPLUGININFO="${PYSH_QTPLUGININFO}")
+
+# Loading, using and unloading the plugin at run time; colours read back as the
+# demo host's format classes.
+pysh_add_plugin_test(tst_pluginloading
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/tst_pluginloading.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
+    LIBRARIES ColouringText Qt6::Widgets)
 target_include_directories(tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
-# The test is the host: the plugin binds GenericPlugin and Cfg from it.
-set_target_properties(tst_pluginloading PROPERTIES ENABLE_EXPORTS ON)
-target_link_libraries(tst_pluginloading PRIVATE
-    StandInHost ColouringText Qt6::Widgets Qt6::Test ${CMAKE_DL_LIBS} pysh_options)
-target_compile_definitions(tst_pluginloading PRIVATE
-    PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>"
+
+# The demo host: its plugin loader in this process, and the demo itself.
+pysh_add_plugin_test(tst_demohost
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/tst_demohost.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../demo/highlighterpluginloader.cpp
+    LIBRARIES ColouringText Qt6::Widgets)
+target_include_directories(tst_demohost PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+target_compile_definitions(tst_demohost PRIVATE
     DEMO_FILE="$<TARGET_FILE:pythonhighlight-demo>"
     NO_METADATA_FILE="$<TARGET_FILE:pysh_fixture_nometadata>"
     NOT_A_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_notahighlighter>"
     OTHER_KIND_PLUGIN_FILE="$<TARGET_FILE:pysh_fixture_otherkindplugin>"
-    FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
-    READELF="${PYSH_READELF}"
-    QTPLUGININFO="${PYSH_QTPLUGININFO}")
-add_dependencies(tst_pluginloading PythonSyntaxHighlighter pythonhighlight-demo
+    FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+add_dependencies(tst_demohost pythonhighlight-demo
     pysh_fixture_nometadata pysh_fixture_notahighlighter pysh_fixture_otherkindplugin)
-
-add_test(NAME tst_pluginloading COMMAND tst_pluginloading)
-set_tests_properties(tst_pluginloading PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
 # Fifty cycles of loading, using and unloading the plugin in one process. It
 # prints the resident memory per cycle and fails if it keeps growing, if the
