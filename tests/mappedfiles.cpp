@@ -3,16 +3,19 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool MappedFiles::isMapped(const QString &path)
+MappedFiles::Mapping MappedFiles::mappingOf(const QString &path)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+        return Unknown;
+    const QByteArray contents = maps.readAll();
+    if (maps.error() != QFileDevice::NoError)
+        return Unknown;
     const QByteArray canonical = QFileInfo(path).canonicalFilePath().toLocal8Bit();
-    const QList<QByteArray> lines = maps.readAll().split('\n');
+    const QList<QByteArray> lines = contents.split('\n');
     for (const QByteArray &line : lines) {
         if (line.endsWith(' ' + canonical))
-            return true;
+            return Mapped;
     }
-    return false;
+    return NotMapped;
 }

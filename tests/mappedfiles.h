@@ -7,7 +7,11 @@
 class MappedFiles
 {
 public:
-    static bool isMapped(const QString &path);
+    // Unknown when the list cannot be read: a check that a library left the
+    // process must then fail rather than pass unchecked.
+    enum Mapping { NotMapped, Mapped, Unknown };
+
+    static Mapping mappingOf(const QString &path);
 };
 
 #endif // MAPPEDFILES_H

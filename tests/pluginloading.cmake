@@ -83,7 +83,7 @@ add_dependencies(tst_demohost pythonhighlight-demo
 # library stays mapped or if anything is printed during the cycles.
 qt_add_executable(loadcycles ${CMAKE_CURRENT_LIST_DIR}/loadcycles.cpp)
 set_target_properties(loadcycles PROPERTIES ENABLE_EXPORTS ON)
-target_link_libraries(loadcycles PRIVATE StandInHost Qt6::Widgets pysh_options)
+target_link_libraries(loadcycles PRIVATE StandInHost PluginTestSupport Qt6::Widgets pysh_options)
 target_compile_definitions(loadcycles PRIVATE PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>")
 add_dependencies(loadcycles PythonSyntaxHighlighter)
 

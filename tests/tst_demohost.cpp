@@ -178,7 +178,7 @@ private:
 void tst_DemoHost::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(pluginFile), qPrintable(pluginFile));
-    QVERIFY(!MappedFiles::isMapped(pluginFile));
+    QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
 
     // Plugins a host must skip: a file that is no library, a Qt plugin of
     // another application, a host plugin of another kind and one whose object
@@ -230,14 +230,14 @@ void tst_DemoHost::loaderSkipsBadPlugin()
     QCOMPARE(loader.plugins().constFirst().loader->fileName(), goodFile);
     QVERIFY(loader.plugins().constFirst().highlighter);
     // A file turned away is no longer mapped, whether or not it was loaded.
-    QVERIFY(!MappedFiles::isMapped(badFile));
+    QCOMPARE(MappedFiles::mappingOf(badFile), MappedFiles::NotMapped);
 
     const QRegularExpression line(
             QStringLiteral("^%1: skipped: %2\n$").arg(QRegularExpression::escape(badFile), reason));
     QVERIFY2(line.match(diagnostics).hasMatch(), qPrintable(diagnostics));
 
     loader.unloadAll();
-    QVERIFY(!MappedFiles::isMapped(goodFile));
+    QCOMPARE(MappedFiles::mappingOf(goodFile), MappedFiles::NotMapped);
 }
 
 void tst_DemoHost::demoSkipsBadPlugin_data()

@@ -116,7 +116,7 @@ private slots:
 void tst_PluginLibrary::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(pluginFile), qPrintable(pluginFile));
-    QVERIFY(!MappedFiles::isMapped(pluginFile));
+    QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
 }
 
 void tst_PluginLibrary::dynamicSection()
@@ -362,7 +362,7 @@ void tst_PluginLibrary::metaDataWithoutLoading()
     QPluginLoader loader(pluginFile);
     QCOMPARE(loader.metaData(), expectedMetaData());
     QVERIFY(!loader.isLoaded());
-    QVERIFY(!MappedFiles::isMapped(pluginFile));
+    QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
 }
 
 void tst_PluginLibrary::queryFunction()

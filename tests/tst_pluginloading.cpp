@@ -76,7 +76,7 @@ private slots:
 void tst_PluginLoading::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(pluginFile), qPrintable(pluginFile));
-    QVERIFY(!MappedFiles::isMapped(pluginFile));
+    QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
 }
 
 void tst_PluginLoading::instanceFunction()
@@ -241,14 +241,15 @@ void tst_PluginLoading::unloadAndReload()
     // Twice: a library that really left can be loaded again, its static data
     // built anew.
     for (int round = 1; round <= 2; ++round) {
-        QVERIFY2(!MappedFiles::isMapped(pluginFile), "loaded before the test");
+        QVERIFY2(MappedFiles::mappingOf(pluginFile) == MappedFiles::NotMapped,
+                 "loaded before the test");
         QVERIFY(bundledCatalogs().isEmpty());
 
         QPluginLoader loader(pluginFile);
         allowUnloading(loader);
         QObject *instance = loader.instance();
         QVERIFY2(instance, qPrintable(loader.errorString()));
-        QVERIFY(MappedFiles::isMapped(pluginFile));
+        QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::Mapped);
         QVERIFY(bundledCatalogs().contains(QStringLiteral("PythonSyntaxHighlighter_de_DE.qm")));
 
         auto *plugin = qobject_cast<SyntaxHighlighterPlugin *>(instance);
@@ -264,7 +265,7 @@ void tst_PluginLoading::unloadAndReload()
 
         delete instance;
         QVERIFY(loader.unload());
-        QVERIFY2(!MappedFiles::isMapped(pluginFile),
+        QVERIFY2(MappedFiles::mappingOf(pluginFile) == MappedFiles::NotMapped,
                  qPrintable(QStringLiteral("round %1").arg(round)));
         QVERIFY(!QDir(QStringLiteral(":/msg/translations")).exists());
         QVERIFY(!QFile::exists(
