@@ -103,4 +103,14 @@ if(PYSH_VALGRIND AND NOT PYSH_SANITIZE)
     set_tests_properties(loadcycles_memcheck PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
         TIMEOUT 1200)
+
+    # A host that deletes the plugin object, or unloads the library, while
+    # highlighters live, and then edits their documents.
+    add_test(NAME tst_pluginloading_memcheck
+        COMMAND ${PYSH_VALGRIND} --tool=memcheck --error-exitcode=1
+            --errors-for-leak-kinds=definite --leak-check=full
+            $<TARGET_FILE:tst_pluginloading> highlightersDieWithThePlugin)
+    set_tests_properties(tst_pluginloading_memcheck PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
+        TIMEOUT 600)
 endif()

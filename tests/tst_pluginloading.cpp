@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -27,6 +29,15 @@ const QString pluginFile = QStringLiteral(PLUGIN_FILE);
 QStringList bundledCatalogs()
 {
     return QDir(QStringLiteral(":/msg/translations")).entryList(QDir::Files);
+}
+
+// "<runs>" of every block, in the host's format classes.
+QStringList documentRuns(const QTextDocument *document)
+{
+    QStringList runs;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        runs.append(HostFormatRuns::runsOf(block));
+    return runs;
 }
 
 // QPluginLoader keeps the libraries it loads for good unless told otherwise.
@@ -71,6 +82,8 @@ private slots:
     void highlighting_data();
     void highlighting();
     void unloadAndReload();
+    void highlightersDieWithThePlugin_data();
+    void highlightersDieWithThePlugin();
 };
 
 void tst_PluginLoading::initTestCase()
@@ -271,6 +284,70 @@ void tst_PluginLoading::unloadAndReload()
         QVERIFY(!QFile::exists(
                 QStringLiteral(":/msg/translations/PythonSyntaxHighlighter_de_DE.qm")));
     }
+}
+
+void tst_PluginLoading::highlightersDieWithThePlugin_data()
+{
+    QTest::addColumn<bool>("unload");
+
+    QTest::newRow("plugin object deleted, then edited and re-coloured") << false;
+    QTest::newRow("library unloaded with live highlighters, then edited") << true;
+}
+
+void tst_PluginLoading::highlightersDieWithThePlugin()
+{
+    QFETCH(bool, unload);
+
+    QPluginLoader loader(pluginFile);
+    allowUnloading(loader);
+    QObject *instance = loader.instance();
+    auto *plugin = qobject_cast<SyntaxHighlighterPlugin *>(instance);
+    QVERIFY2(plugin, qPrintable(loader.errorString()));
+    plugin->refreshFormats();
+
+    const QString text = QStringLiteral("s = '''one\ntwo'''");
+    QPlainTextEdit plain;
+    QTextEdit rich;
+    plain.setPlainText(text);
+    rich.setPlainText(text);
+    const QPointer<QSyntaxHighlighter> highlighters[]
+            = {plugin->createSyntaxHighlighter(&plain), plugin->createSyntaxHighlighter(&plain),
+               plugin->createSyntaxHighlighter(&rich)};
+    for (QTextDocument *document : {plain.document(), rich.document()}) {
+        QTRY_COMPARE(
+                documentRuns(document),
+                QStringList({QStringLiteral("Foreground:4 String:6"), QStringLiteral("String:6")}));
+    }
+
+    // The careless host: the plugin goes first, by hand or by unloading,
+    // which deletes it too.
+    if (unload)
+        QVERIFY(loader.unload());
+    else
+        delete instance;
+    for (const QPointer<QSyntaxHighlighter> &highlighter : highlighters)
+        QVERIFY(!highlighter);
+
+    // The documents stay usable: they keep their text and have lost their
+    // colours, also after an edit and a re-colouring of what is left.
+    for (QTextDocument *document : {plain.document(), rich.document()}) {
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("\nx = 1"));
+        const auto remaining = document->findChildren<QSyntaxHighlighter *>();
+        for (QSyntaxHighlighter *highlighter : remaining)
+            highlighter->rehighlight();
+        QVERIFY(remaining.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(document->toPlainText(), text + QStringLiteral("\nx = 1"));
+        QCOMPARE(documentRuns(document),
+                 QStringList({QStringLiteral("Unknown:10"), QStringLiteral("Unknown:6"),
+                              QStringLiteral("Unknown:5")}));
+    }
+
+    if (!unload)
+        QVERIFY(loader.unload());
+    QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
 }
 
 QTEST_MAIN(tst_PluginLoading)
