@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPluginLoader>
@@ -155,6 +156,16 @@ QString HighlighterPluginLoader::fileRejectionReason(const QString &path)
 
 bool HighlighterPluginLoader::load(const QString &path)
 {
+    // One library reached by two paths must be held once. A symbolic link
+    // shows in the canonical path, before anything is loaded.
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    for (const LoadedPlugin &plugin : std::as_const(loaded)) {
+        if (QFileInfo(plugin.path).canonicalFilePath() == canonicalPath) {
+            reject(path, QStringLiteral("a duplicate of %1").arg(plugin.path));
+            return false;
+        }
+    }
+
     // QPluginLoader reads the program headers and the metadata note only, and
     // the dynamic linker the loaded segments only: a copy cut after those
     // would load, so the whole file is checked first.
@@ -190,6 +201,17 @@ bool HighlighterPluginLoader::load(const QString &path)
         return false;
     }
 
+    // A hard link has a canonical path of its own, but the dynamic linker
+    // gives the library already loaded, and so the same instance. Unloading
+    // this loader now would delete that instance.
+    for (const LoadedPlugin &plugin : std::as_const(loaded)) {
+        if (plugin.loader->instance() == instance) {
+            reject(path, QStringLiteral("a duplicate of %1").arg(plugin.path));
+            duplicates.append(loader);
+            return false;
+        }
+    }
+
     auto *highlighter = qobject_cast<SyntaxHighlighterPlugin *>(instance);
     auto *info = qobject_cast<GenericPlugin *>(instance);
     if (!highlighter || !info) {
@@ -211,7 +233,7 @@ bool HighlighterPluginLoader::load(const QString &path)
     }
     highlighter->refreshFormats();
 
-    loaded.append({loader, highlighter, info});
+    loaded.append({loader, highlighter, info, path});
     return true;
 }
 
@@ -229,4 +251,10 @@ void HighlighterPluginLoader::unloadAll()
         delete plugin.loader;
     }
     loaded.clear();
+    // Their instances are gone with the plugins they duplicate.
+    for (QPluginLoader *loader : std::as_const(duplicates)) {
+        loader->unload();
+        delete loader;
+    }
+    duplicates.clear();
 }

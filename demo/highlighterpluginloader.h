@@ -22,6 +22,8 @@ public:
         QPluginLoader *loader = nullptr;
         SyntaxHighlighterPlugin *highlighter = nullptr;
         GenericPlugin *info = nullptr;
+        // Where it was found.
+        QString path;
     };
 
     // Rejected plugins are reported to diagnostics, one line each.
@@ -50,6 +52,10 @@ private:
 
     QTextStream &diagnostics;
     QList<LoadedPlugin> loaded;
+    // Loaders of further paths to a library already loaded (hard links): the
+    // dynamic linker handed them the same library and instance, so they are
+    // unloaded only after the plugin they duplicate.
+    QList<QPluginLoader *> duplicates;
 };
 
 #endif // HIGHLIGHTERPLUGINLOADER_H

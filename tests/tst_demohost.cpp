@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <elf.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -138,6 +139,45 @@ bool makeBadPluginDirectory(const QTemporaryDir &dir, const QString &fileName,
             && QFile::copy(pluginFile, dir.filePath(QFileInfo(pluginFile).fileName()));
 }
 
+// Adds rows of a plugin directory holding one copy of the plugin under
+// several names: the copy's name, the links to it, whether they are hard
+// links, and which name is loaded and which reported as its duplicate.
+void addDuplicateRows()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<bool>("hard");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("duplicate");
+
+    const QStringList twoLinks{QStringLiteral("liba.so"), QStringLiteral("libb.so")};
+    QTest::newRow("two symbolic links") << QStringLiteral("real.bin") << twoLinks << false
+                                        << QStringLiteral("liba.so") << QStringLiteral("libb.so");
+    QTest::newRow("two hard links") << QStringLiteral("real.bin") << twoLinks << true
+                                    << QStringLiteral("liba.so") << QStringLiteral("libb.so");
+    QTest::newRow("symbolic link beside its target")
+            << QStringLiteral("liba.so") << QStringList{QStringLiteral("libb.so")} << false
+            << QStringLiteral("liba.so") << QStringLiteral("libb.so");
+    QTest::newRow("hard link beside its target")
+            << QStringLiteral("liba.so") << QStringList{QStringLiteral("libb.so")} << true
+            << QStringLiteral("liba.so") << QStringLiteral("libb.so");
+}
+
+bool makeDuplicateDirectory(const QTemporaryDir &dir, const QString &target,
+                            const QStringList &links, bool hard)
+{
+    if (!dir.isValid() || !QFile::copy(pluginFile, dir.filePath(target)))
+        return false;
+    for (const QString &link : links) {
+        const QByteArray from = QFile::encodeName(dir.filePath(link));
+        const int result = hard ? ::link(QFile::encodeName(dir.filePath(target)), from)
+                                : ::symlink(QFile::encodeName(target), from);
+        if (result != 0)
+            return false;
+    }
+    return true;
+}
+
 qreal meanLightness(const QImage &image)
 {
     qint64 sum = 0;
@@ -162,6 +202,12 @@ private slots:
     void loaderSkipsBadPlugin();
     void demoSkipsBadPlugin_data();
     void demoSkipsBadPlugin();
+
+    // One plugin reached by several paths
+    void loaderTakesPluginOnce_data();
+    void loaderTakesPluginOnce();
+    void demoTakesPluginOnce_data();
+    void demoTakesPluginOnce();
 
     // The demo host
     void demoDump_data();
@@ -271,6 +317,66 @@ void tst_DemoHost::demoSkipsBadPlugin()
     QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
     // Libraries without the right metadata are ruled out before they are loaded.
     QVERIFY2(!err.contains(QLatin1String("library loaded")), qPrintable(err));
+}
+
+void tst_DemoHost::loaderTakesPluginOnce_data()
+{
+    addDuplicateRows();
+}
+
+void tst_DemoHost::loaderTakesPluginOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, links);
+    QFETCH(bool, hard);
+    QFETCH(QString, loaded);
+    QFETCH(QString, duplicate);
+
+    QTemporaryDir dir;
+    QVERIFY(makeDuplicateDirectory(dir, target, links, hard));
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    {
+        HighlighterPluginLoader loader(stream);
+        QCOMPARE(loader.loadDirectory(dir.path()), 1);
+        QCOMPARE(loader.plugins().constFirst().path, dir.filePath(loaded));
+        loader.unloadAll();
+        QCOMPARE(MappedFiles::mappingOf(dir.filePath(target)), MappedFiles::NotMapped);
+    }
+    QCOMPARE(diagnostics,
+             QStringLiteral("%1: skipped: a duplicate of %2\n")
+                     .arg(dir.filePath(duplicate), dir.filePath(loaded)));
+}
+
+void tst_DemoHost::demoTakesPluginOnce_data()
+{
+    addDuplicateRows();
+}
+
+void tst_DemoHost::demoTakesPluginOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, links);
+    QFETCH(bool, hard);
+    QFETCH(QString, loaded);
+    QFETCH(QString, duplicate);
+
+    QTemporaryDir dir;
+    QVERIFY(makeDuplicateDirectory(dir, target, links, hard));
+    const ToolRun run
+            = ToolRun::run(QStringLiteral(DEMO_FILE),
+                           {QStringLiteral("--plugins"), dir.path(), QStringLiteral("--dump"),
+                            QStringLiteral(FIXTURE_DIR "/dump.py")});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(QString::fromUtf8(run.out),
+             QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"))));
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(err.contains(QStringLiteral("%1: skipped: a duplicate of %2\n")
+                                  .arg(dir.filePath(duplicate), dir.filePath(loaded))),
+             qPrintable(err));
+    QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
 }
 
 void tst_DemoHost::demoDump_data()
