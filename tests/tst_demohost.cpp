@@ -434,8 +434,8 @@ void tst_DemoHost::demoErrors_data()
     const QString sample = QStringLiteral(FIXTURE_DIR "/dump.py");
     QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/missing.py")}
                                   << QStringLiteral("/nonexistent/missing.py: no such file");
-    QTest::newRow("unreadable file") << QStringList{QStringLiteral(FIXTURE_DIR)}
-                                     << QStringLiteral(FIXTURE_DIR ": cannot read: ");
+    QTest::newRow("directory") << QStringList{QStringLiteral(FIXTURE_DIR)}
+                               << QStringLiteral(FIXTURE_DIR ": not a regular file (a directory)");
     QTest::newRow("no usable plugin")
             << QStringList{QStringLiteral("--plugins"), unusablePlugins.path(), sample}
             << QStringLiteral("no usable plugin found in ") + unusablePlugins.path();
