@@ -77,10 +77,11 @@ int run(QApplication &app, HighlighterPluginLoader &plugins, QTextStream &err)
     }
 
     const QString pluginDir = parser.value(pluginsOption);
-    if (plugins.loadDirectory(pluginDir) == 0) {
+    const int pluginCount = plugins.loadDirectory(pluginDir);
+    if (pluginCount == 0)
         err << "no usable plugin found in " << pluginDir << Qt::endl;
+    if (pluginCount <= 0)
         return 1;
-    }
     SyntaxHighlighterPlugin *plugin = plugins.plugins().constFirst().highlighter;
 
     if (!text) {
@@ -97,10 +98,12 @@ int run(QApplication &app, HighlighterPluginLoader &plugins, QTextStream &err)
         return 1;
     }
 
+    // Both batch modes may be asked for at once: the dump comes first.
     if (parser.isSet(dumpOption)) {
         QTextStream out(stdout);
         window.dump(out);
-        return 0;
+        if (!parser.isSet(screenshotOption))
+            return 0;
     }
 
     window.resize(720, 760);

@@ -7,9 +7,10 @@ find_program(PYSH_QTPLUGININFO qtplugininfo
     PATHS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" NO_DEFAULT_PATH REQUIRED)
 
 # Libraries that a host has to turn away: one with no plugin metadata at all, a
-# plugin of another kind, skipped on its metadata, and one that passes the
-# metadata checks but implements no host interface.
-foreach(fixture nometadata notahighlighter otherkindplugin)
+# plugin of another kind, skipped on its metadata, one that passes the
+# metadata checks but implements no host interface, and one that implements
+# them all but gives no highlighter.
+foreach(fixture nometadata notahighlighter otherkindplugin nullhighlighter)
     add_library(pysh_fixture_${fixture} MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/${fixture}.cpp)
     set_target_properties(pysh_fixture_${fixture} PROPERTIES
         OUTPUT_NAME ${fixture}
@@ -74,9 +75,11 @@ target_compile_definitions(tst_demohost PRIVATE
     NO_METADATA_FILE="$<TARGET_FILE:pysh_fixture_nometadata>"
     NOT_A_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_notahighlighter>"
     OTHER_KIND_PLUGIN_FILE="$<TARGET_FILE:pysh_fixture_otherkindplugin>"
+    NULL_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_nullhighlighter>"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(tst_demohost pythonhighlight-demo
-    pysh_fixture_nometadata pysh_fixture_notahighlighter pysh_fixture_otherkindplugin)
+    pysh_fixture_nometadata pysh_fixture_notahighlighter pysh_fixture_otherkindplugin
+    pysh_fixture_nullhighlighter)
 
 # Fifty cycles of loading, using and unloading the plugin in one process. It
 # prints the resident memory per cycle and fails if it keeps growing, if the

@@ -19,14 +19,17 @@
 #include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
 #include <elf.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 const QString pluginFile = QStringLiteral(PLUGIN_FILE);
@@ -82,6 +85,10 @@ void addBadPluginRows()
             << QStringLiteral("libnotahighlighter.so")
             << readFile(QStringLiteral(NOT_A_HIGHLIGHTER_FILE))
             << QStringLiteral("the plugin object is no SyntaxHighlighterPlugin");
+    QTest::newRow("no highlighter") << QStringLiteral("libnullhighlighter.so")
+                                    << readFile(QStringLiteral(NULL_HIGHLIGHTER_FILE))
+                                    << QStringLiteral("the plugin gives no highlighter for a "
+                                                      "QPlainTextEdit");
 
     // Copies of the real library cut short. Qt's metadata reader checks the
     // program headers and the note, the dynamic linker needs the loaded
@@ -126,6 +133,50 @@ void addBadPluginRows()
                                                    .arg(QLatin1String(cut.part))
                                                    .arg(cut.end));
     }
+
+    // Same-size copies with a damaged dynamic section, which the dynamic
+    // linker follows without checks.
+    const ElfSection *dynamic = elf.section(".dynamic");
+    QVERIFY(dynamic && dynamic->size % sizeof(Elf64_Dyn) == 0);
+    const auto withDynamic = [&](const std::function<void(Elf64_Dyn &)> &change) {
+        QByteArray bytes = elf.bytes;
+        for (quint64 at = dynamic->offset; at < dynamic->offset + dynamic->size;
+             at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, bytes.constData() + at, sizeof entry);
+            change(entry);
+            std::memcpy(bytes.data() + at, &entry, sizeof entry);
+        }
+        return bytes;
+    };
+    QTest::newRow("dynamic section zeroed")
+            << QStringLiteral("libzeroed.so")
+            << withDynamic([](Elf64_Dyn &entry) { entry = Elf64_Dyn(); })
+            << QStringLiteral("its dynamic segment has no string table");
+    QTest::newRow("dynamic section without DT_NULL")
+            << QStringLiteral("libunended.so") << withDynamic([](Elf64_Dyn &entry) {
+                   if (entry.d_tag == DT_NULL)
+                       entry.d_tag = DT_DEBUG;
+               })
+            << QStringLiteral("its dynamic entries do not end with DT_NULL");
+    QTest::newRow("string table outside the file")
+            << QStringLiteral("libnostrings.so") << withDynamic([](Elf64_Dyn &entry) {
+                   if (entry.d_tag == DT_STRTAB)
+                       entry.d_un.d_ptr = 0x7fff00000000;
+               })
+            << QStringLiteral("its string table lies outside the file");
+    quint64 stringTableSize = 0;
+    withDynamic([&](Elf64_Dyn &entry) {
+        if (entry.d_tag == DT_STRSZ)
+            stringTableSize = entry.d_un.d_val;
+    });
+    QVERIFY(stringTableSize > 0);
+    QTest::newRow("soname past the string table")
+            << QStringLiteral("libsoname.so") << withDynamic([&](Elf64_Dyn &entry) {
+                   if (entry.d_tag == DT_SONAME)
+                       entry.d_un.d_val = stringTableSize;
+               })
+            << QStringLiteral("its DT_SONAME entry points past the end of the string table");
 }
 
 // A directory holding the file of a row of addBadPluginRows() and a copy of
@@ -196,6 +247,7 @@ class tst_DemoHost : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     // A plugin directory with a bad file beside the real plugin
     void loaderSkipsBadPlugin_data();
@@ -214,11 +266,14 @@ private slots:
     void demoDump();
     void demoErrors_data();
     void demoErrors();
+    void demoNamesPathOnce_data();
+    void demoNamesPathOnce();
     void demoScreenshot();
 
 private:
     QTemporaryDir unusablePlugins;
     QTemporaryDir mixedPlugins;
+    QTemporaryDir lockedFiles;
 };
 
 void tst_DemoHost::initTestCase()
@@ -227,9 +282,9 @@ void tst_DemoHost::initTestCase()
     QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
 
     // Plugins a host must skip: a file that is no library, a Qt plugin of
-    // another application, a host plugin of another kind and one whose object
-    // implements no host interface. The mixed directory also holds a copy of
-    // the real plugin.
+    // another application, a host plugin of another kind, one whose object
+    // implements no host interface and one that gives no highlighter. The
+    // mixed directory also holds a copy of the real plugin.
     QVERIFY(unusablePlugins.isValid() && mixedPlugins.isValid());
     const QString qtImagePlugin = QLibraryInfo::path(QLibraryInfo::PluginsPath)
             + QStringLiteral("/imageformats/libqgif.so");
@@ -237,13 +292,42 @@ void tst_DemoHost::initTestCase()
         QFile junk(dir->filePath(QStringLiteral("libjunk.so")));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("not a library\n");
-        for (const QString &file : {qtImagePlugin, QStringLiteral(NOT_A_HIGHLIGHTER_FILE),
-                                    QStringLiteral(OTHER_KIND_PLUGIN_FILE)}) {
+        for (const QString &file :
+             {qtImagePlugin, QStringLiteral(NOT_A_HIGHLIGHTER_FILE),
+              QStringLiteral(OTHER_KIND_PLUGIN_FILE), QStringLiteral(NULL_HIGHLIGHTER_FILE)}) {
             QVERIFY2(QFile::copy(file, dir->filePath(QFileInfo(file).fileName())),
                      qPrintable(file));
         }
     }
     QVERIFY(QFile::copy(pluginFile, mixedPlugins.filePath(QFileInfo(pluginFile).fileName())));
+
+    // Open to everyone but a locked plugin and a locked directory, for a demo
+    // run as a user of no rights: a plugin directory holding the real plugin
+    // and the locked one, and the locked directory holding a Python file.
+    QVERIFY(lockedFiles.isValid());
+    const QDir locked(lockedFiles.path());
+    QVERIFY(locked.mkdir(QStringLiteral("plugins")) && locked.mkdir(QStringLiteral("locked")));
+    const QString secret = locked.filePath(QStringLiteral("plugins/libsecret.so"));
+    QVERIFY(QFile::copy(pluginFile,
+                        locked.filePath(QStringLiteral("plugins/"))
+                                + QFileInfo(pluginFile).fileName())
+            && QFile::copy(pluginFile, secret)
+            && QFile::copy(QStringLiteral(FIXTURE_DIR "/dump.py"),
+                           locked.filePath(QStringLiteral("locked/code.py"))));
+    const auto setMode = [&](const QString &name, mode_t mode) {
+        return ::chmod(QFile::encodeName(locked.filePath(name)).constData(), mode) == 0;
+    };
+    QVERIFY(setMode(QStringLiteral("."), 0755) && setMode(QStringLiteral("plugins"), 0755)
+            && setMode(QStringLiteral("plugins/libsecret.so"), 0)
+            && setMode(QStringLiteral("locked"), 0));
+}
+
+void tst_DemoHost::cleanupTestCase()
+{
+    // So that the directory can be removed.
+    if (lockedFiles.isValid())
+        ::chmod(QFile::encodeName(lockedFiles.filePath(QStringLiteral("locked"))).constData(),
+                0700);
 }
 
 void tst_DemoHost::loaderSkipsBadPlugin_data()
@@ -402,6 +486,9 @@ void tst_DemoHost::demoDump_data()
                        mixedPlugins.filePath(QStringLiteral("libnotahighlighter.so"))
                                + QStringLiteral(": skipped: the plugin object is no "
                                                 "SyntaxHighlighterPlugin"),
+                       mixedPlugins.filePath(QStringLiteral("libnullhighlighter.so"))
+                               + QStringLiteral(": skipped: the plugin gives no highlighter for "
+                                                "a QPlainTextEdit"),
                };
 }
 
@@ -439,9 +526,6 @@ void tst_DemoHost::demoErrors_data()
     QTest::newRow("no usable plugin")
             << QStringList{QStringLiteral("--plugins"), unusablePlugins.path(), sample}
             << QStringLiteral("no usable plugin found in ") + unusablePlugins.path();
-    QTest::newRow("no plugin directory")
-            << QStringList{QStringLiteral("--plugins"), QStringLiteral("/nonexistent"), sample}
-            << QStringLiteral("no usable plugin found in /nonexistent");
     QTest::newRow("unknown catalog")
             << QStringList{QStringLiteral("--language"), QStringLiteral("xx_XX"), sample}
             << QStringLiteral("no catalog for xx_XX");
@@ -460,6 +544,67 @@ void tst_DemoHost::demoErrors()
     QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
 }
 
+void tst_DemoHost::demoNamesPathOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("exitCode");
+
+    const QString plugins = lockedFiles.filePath(QStringLiteral("plugins"));
+    const QString locked = lockedFiles.filePath(QStringLiteral("locked"));
+    const QString secret = plugins + QStringLiteral("/libsecret.so");
+    const QString lockedSource = locked + QStringLiteral("/code.py");
+    const QString dumpFile = QStringLiteral(FIXTURE_DIR "/dump.py");
+
+    QTest::newRow("unreadable plugin file")
+            << QStringList{QStringLiteral("--plugins"), plugins, dumpFile} << secret
+            << secret + QStringLiteral(": skipped: cannot read: Permission denied") << 0;
+    QTest::newRow("unreadable plugin directory")
+            << QStringList{QStringLiteral("--plugins"), locked, dumpFile} << locked
+            << locked + QStringLiteral(": cannot read: Permission denied") << 1;
+    QTest::newRow("missing plugin directory")
+            << QStringList{QStringLiteral("--plugins"), QStringLiteral("/nonexistent"), dumpFile}
+            << QStringLiteral("/nonexistent") << QStringLiteral("/nonexistent: no such directory")
+            << 1;
+    QTest::newRow("plugin directory that is a file")
+            << QStringList{QStringLiteral("--plugins"), dumpFile} << dumpFile
+            << dumpFile + QStringLiteral(": not a directory") << 1;
+    QTest::newRow("source file in an unreadable directory")
+            << QStringList{lockedSource} << lockedSource
+            << lockedSource + QStringLiteral(": cannot read: Permission denied") << 1;
+}
+
+void tst_DemoHost::demoNamesPathOnce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    QFETCH(int, exitCode);
+
+    // Permissions hold for the superuser only once it gives up its rights.
+    QString program = QStringLiteral(DEMO_FILE);
+    arguments.prepend(QStringLiteral("--dump"));
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("running as root, and setpriv is missing to run the demo as another user");
+        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), program}
+                + arguments;
+        program = setpriv;
+    }
+    const ToolRun run = ToolRun::run(program, arguments);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(run.out.isEmpty(), exitCode != 0);
+
+    // One line names the path, and gives the reason once.
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(err.contains(message + QLatin1Char('\n')), qPrintable(err));
+    QCOMPARE(err.count(path), 1);
+}
+
 void tst_DemoHost::demoScreenshot()
 {
     QTemporaryDir dir;
@@ -470,12 +615,17 @@ void tst_DemoHost::demoScreenshot()
     for (const HostTheme::Variant variant : {HostTheme::Light, HostTheme::Dark}) {
         const QString png = dir.filePath(QStringLiteral("shot%1.png").arg(variant));
         QStringList arguments{QStringLiteral("--screenshot"), png, sample};
+        // The dark one dumps the colours as well: the demo does both.
         if (variant == HostTheme::Dark)
-            arguments.prepend(QStringLiteral("--dark"));
+            arguments = QStringList{QStringLiteral("--dark"), QStringLiteral("--dump")} + arguments;
         const ToolRun run = ToolRun::run(QStringLiteral(DEMO_FILE), arguments);
         QVERIFY(run.finished);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY(QFileInfo(png).size() > 0);
+        QCOMPARE(QString::fromUtf8(run.out),
+                 variant == HostTheme::Dark
+                         ? QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected")))
+                         : QString());
 
         QImage &shot = shots[variant];
         QVERIFY(shot.load(png, "PNG"));
