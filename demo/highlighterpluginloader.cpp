@@ -4,15 +4,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLibrary>
+#include <QPlainTextEdit>
 #include <QPluginLoader>
 #include <QSysInfo>
 #include <QTextStream>
 
+#include <dirent.h>
 #include <elf.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 // Whether length bytes from offset reach past the end of a file of size bytes.
@@ -39,8 +44,78 @@ QByteArray readTable(QFile &file, quint64 offset, quint64 count, quint64 entrySi
     return quint64(table.size()) == count * entrySize ? table : QByteArray();
 }
 
-template<typename FileHeader, typename ProgramHeader, typename SectionHeader>
-QString elfTruncation(QFile &file)
+// The name of a dynamic entry whose value is an offset into the string table;
+// null for other entries.
+const char *stringEntryName(qint64 tag)
+{
+    switch (tag) {
+    case DT_NEEDED:
+        return "DT_NEEDED";
+    case DT_SONAME:
+        return "DT_SONAME";
+    case DT_RPATH:
+        return "DT_RPATH";
+    case DT_RUNPATH:
+        return "DT_RUNPATH";
+    default:
+        return nullptr;
+    }
+}
+
+// What is wrong with the dynamic segment, which the dynamic linker follows
+// without checks: its entries end with DT_NULL, and the string table they name
+// lies in the file, with every offset into it inside it.
+template<typename ProgramHeader, typename Dynamic>
+QString dynamicSegmentFault(QFile &file, const QList<ProgramHeader> &segments)
+{
+    for (const ProgramHeader &segment : segments) {
+        if (segment.p_type != PT_DYNAMIC)
+            continue;
+        const QByteArray table = readTable(file, segment.p_offset,
+                                           segment.p_filesz / sizeof(Dynamic), sizeof(Dynamic));
+        bool terminated = false;
+        std::optional<quint64> stringTable;
+        std::optional<quint64> stringTableSize;
+        QList<std::pair<const char *, quint64>> stringEntries;
+        for (qsizetype at = 0; at < table.size() && !terminated; at += sizeof(Dynamic)) {
+            Dynamic entry;
+            std::memcpy(&entry, table.constData() + at, sizeof entry);
+            if (entry.d_tag == DT_NULL)
+                terminated = true;
+            else if (entry.d_tag == DT_STRTAB)
+                stringTable = entry.d_un.d_ptr;
+            else if (entry.d_tag == DT_STRSZ)
+                stringTableSize = entry.d_un.d_val;
+            else if (const char *name = stringEntryName(entry.d_tag))
+                stringEntries.append({name, entry.d_un.d_val});
+        }
+        if (!terminated)
+            return QStringLiteral("its dynamic entries do not end with DT_NULL");
+        if (!stringTable || !stringTableSize)
+            return QStringLiteral("its dynamic segment has no string table");
+
+        // The table is named by its address once loaded: it must lie in the
+        // part of a loaded segment that comes from the file.
+        bool inFile = false;
+        for (const ProgramHeader &load : segments) {
+            inFile = inFile
+                    || (load.p_type == PT_LOAD && *stringTable >= load.p_vaddr
+                        && !pastEnd(*stringTable - load.p_vaddr, *stringTableSize, load.p_filesz));
+        }
+        if (!inFile)
+            return QStringLiteral("its string table lies outside the file");
+        for (const auto &[name, offset] : std::as_const(stringEntries)) {
+            if (offset >= *stringTableSize) {
+                return QStringLiteral("its %1 entry points past the end of the string table")
+                        .arg(QLatin1String(name));
+            }
+        }
+    }
+    return QString();
+}
+
+template<typename FileHeader, typename ProgramHeader, typename SectionHeader, typename Dynamic>
+QString elfFault(QFile &file)
 {
     const quint64 size = quint64(file.size());
     FileHeader header;
@@ -57,6 +132,7 @@ QString elfTruncation(QFile &file)
     if (pastEnd(header.e_shoff, sectionHeadersSize, size))
         return cutShort(size, "section headers", header.e_shoff + sectionHeadersSize);
 
+    QList<ProgramHeader> segments;
     if (header.e_phentsize == sizeof(ProgramHeader)) {
         const QByteArray table
                 = readTable(file, header.e_phoff, header.e_phnum, sizeof(ProgramHeader));
@@ -65,6 +141,7 @@ QString elfTruncation(QFile &file)
             std::memcpy(&segment, table.constData() + at, sizeof segment);
             if (pastEnd(segment.p_offset, segment.p_filesz, size))
                 return cutShort(size, "segments", segment.p_offset + segment.p_filesz);
+            segments.append(segment);
         }
     }
     if (header.e_shentsize == sizeof(SectionHeader)) {
@@ -77,7 +154,7 @@ QString elfTruncation(QFile &file)
                 return cutShort(size, "sections", section.sh_offset + section.sh_size);
         }
     }
-    return QString();
+    return dynamicSegmentFault<ProgramHeader, Dynamic>(file, segments);
 }
 } // namespace
 
@@ -92,12 +169,21 @@ HighlighterPluginLoader::~HighlighterPluginLoader()
 
 int HighlighterPluginLoader::loadDirectory(const QString &directory)
 {
-    const QDir dir(directory);
-    if (!dir.exists()) {
-        reject(directory, QStringLiteral("no such directory"));
-        return 0;
+    // QDir lists a directory it cannot read as empty; opening it tells why.
+    DIR *handle = ::opendir(QFile::encodeName(directory).constData());
+    if (!handle) {
+        const int error = errno;
+        QString reason = QStringLiteral("cannot read: %1").arg(qt_error_string(error));
+        if (error == ENOENT)
+            reason = QStringLiteral("no such directory");
+        else if (error == ENOTDIR)
+            reason = QStringLiteral("not a directory");
+        diagnostics << directory << ": " << reason << Qt::endl;
+        return -1;
     }
+    ::closedir(handle);
 
+    const QDir dir(directory);
     int count = 0;
     const QFileInfoList entries = dir.entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo &entry : entries) {
@@ -131,7 +217,7 @@ QString HighlighterPluginLoader::fileRejectionReason(const QString &path)
     // Read, not mapped: touching a mapping past the end of a file is fatal.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
+        return QStringLiteral("cannot read: %1").arg(file.errorString());
     const QByteArray ident = file.read(EI_NIDENT);
     if (ident.size() < SELFMAG || std::memcmp(ident.constData(), ELFMAG, SELFMAG) != 0)
         return QStringLiteral("not an ELF file");
@@ -145,9 +231,9 @@ QString HighlighterPluginLoader::fileRejectionReason(const QString &path)
     file.seek(0);
     switch (ident.at(EI_CLASS)) {
     case ELFCLASS32:
-        return elfTruncation<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(file);
+        return elfFault<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr, Elf32_Dyn>(file);
     case ELFCLASS64:
-        return elfTruncation<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(file);
+        return elfFault<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr, Elf64_Dyn>(file);
     default:
         return QString();
     }
@@ -155,9 +241,21 @@ QString HighlighterPluginLoader::fileRejectionReason(const QString &path)
 
 bool HighlighterPluginLoader::load(const QString &path)
 {
+    // One library reached by two paths must be held once. A symbolic link
+    // shows in the canonical path, before anything is loaded.
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    for (const LoadedPlugin &plugin : std::as_const(loaded)) {
+        if (QFileInfo(plugin.path).canonicalFilePath() == canonicalPath) {
+            reject(path, QStringLiteral("a duplicate of %1").arg(plugin.path));
+            return false;
+        }
+    }
+
     // QPluginLoader reads the program headers and the metadata note only, and
-    // the dynamic linker the loaded segments only: a copy cut after those
-    // would load, so the whole file is checked first.
+    // the dynamic linker the loaded segments only and trusts the dynamic
+    // segment: a copy cut after those, or with a damaged dynamic segment,
+    // would load or crash, so the whole file is checked first. That also
+    // turns away a file that cannot be read, with one message.
     const QString fileReason = fileRejectionReason(path);
     if (!fileReason.isEmpty()) {
         reject(path, fileReason);
@@ -190,6 +288,17 @@ bool HighlighterPluginLoader::load(const QString &path)
         return false;
     }
 
+    // A hard link has a canonical path of its own, but the dynamic linker
+    // gives the library already loaded, and so the same instance. Unloading
+    // this loader now would delete that instance.
+    for (const LoadedPlugin &plugin : std::as_const(loaded)) {
+        if (plugin.loader->instance() == instance) {
+            reject(path, QStringLiteral("a duplicate of %1").arg(plugin.path));
+            duplicates.append(loader);
+            return false;
+        }
+    }
+
     auto *highlighter = qobject_cast<SyntaxHighlighterPlugin *>(instance);
     auto *info = qobject_cast<GenericPlugin *>(instance);
     if (!highlighter || !info) {
@@ -211,7 +320,21 @@ bool HighlighterPluginLoader::load(const QString &path)
     }
     highlighter->refreshFormats();
 
-    loaded.append({loader, highlighter, info});
+    // A plugin that colours no plain text editor is of no use to the host.
+    bool createsHighlighters = false;
+    {
+        QPlainTextEdit probe;
+        createsHighlighters = highlighter->createSyntaxHighlighter(&probe);
+    }
+    if (!createsHighlighters) {
+        reject(path, QStringLiteral("the plugin gives no highlighter for a QPlainTextEdit"));
+        info->deinit();
+        loader->unload();
+        delete loader;
+        return false;
+    }
+
+    loaded.append({loader, highlighter, info, path});
     return true;
 }
 
@@ -229,4 +352,10 @@ void HighlighterPluginLoader::unloadAll()
         delete plugin.loader;
     }
     loaded.clear();
+    // Their instances are gone with the plugins they duplicate.
+    for (QPluginLoader *loader : std::as_const(duplicates)) {
+        loader->unload();
+        delete loader;
+    }
+    duplicates.clear();
 }

@@ -22,13 +22,16 @@ public:
         QPluginLoader *loader = nullptr;
         SyntaxHighlighterPlugin *highlighter = nullptr;
         GenericPlugin *info = nullptr;
+        // Where it was found.
+        QString path;
     };
 
     // Rejected plugins are reported to diagnostics, one line each.
     explicit HighlighterPluginLoader(QTextStream &diagnostics);
     ~HighlighterPluginLoader();
 
-    // Loads every usable plugin in directory; returns how many were loaded.
+    // Loads every usable plugin in directory; returns how many were loaded,
+    // or -1 if the directory cannot be read (which is reported).
     int loadDirectory(const QString &directory);
     QList<LoadedPlugin> plugins() const { return loaded; }
 
@@ -39,9 +42,9 @@ public:
 
     // Why the metadata of a plugin rules it out; empty when it is acceptable.
     static QString rejectionReason(const QJsonObject &metaData);
-    // Why a file cannot be a library: it is no ELF file, or a header, segment
-    // or section of it ends past the end of the file. Empty when it is whole
-    // (or unreadable, which QPluginLoader reports).
+    // Why a file cannot be a library: it cannot be read, it is no ELF file, a
+    // header, segment or section of it ends past the end of the file, or its
+    // dynamic segment is damaged. Empty when it is whole.
     static QString fileRejectionReason(const QString &path);
 
 private:
@@ -50,6 +53,10 @@ private:
 
     QTextStream &diagnostics;
     QList<LoadedPlugin> loaded;
+    // Loaders of further paths to a library already loaded (hard links): the
+    // dynamic linker handed them the same library and instance, so they are
+    // unloaded only after the plugin they duplicate.
+    QList<QPluginLoader *> duplicates;
 };
 
 #endif // HIGHLIGHTERPLUGINLOADER_H

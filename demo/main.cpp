@@ -3,15 +3,14 @@
 
 #include "editorwindow.h"
 #include "highlighterpluginloader.h"
+#include "sourcefile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
 #include <QTextStream>
 
 #include <optional>
@@ -39,26 +38,6 @@ QString defaultPluginDirectory()
     return QStringLiteral(PYSH_BUILD_PLUGIN_DIR);
 }
 
-std::optional<QString> readSource(const QString &path, QTextStream &err)
-{
-    QFile file(path);
-    if (!file.exists()) {
-        err << path << ": no such file" << Qt::endl;
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << path << ": cannot read: " << file.errorString() << Qt::endl;
-        return std::nullopt;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        err << path << ": cannot read: " << file.errorString() << Qt::endl;
-        return std::nullopt;
-    }
-    return text;
-}
-
 int run(QApplication &app, HighlighterPluginLoader &plugins, QTextStream &err)
 {
     QCommandLineParser parser;
@@ -80,7 +59,9 @@ int run(QApplication &app, HighlighterPluginLoader &plugins, QTextStream &err)
     const QCommandLineOption dumpOption(
             QStringLiteral("dump"),
             QStringLiteral("Print each block's state and format runs and quit."));
-    parser.addOptions({pluginsOption, darkOption, languageOption, screenshotOption, dumpOption});
+    const QCommandLineOption sizeLimitOption = SourceFile::sizeLimitOption();
+    parser.addOptions({pluginsOption, darkOption, languageOption, screenshotOption, dumpOption,
+                       sizeLimitOption});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("The Python file to show (default: sample code)."),
                                  QStringLiteral("[file]"));
@@ -92,20 +73,27 @@ int run(QApplication &app, HighlighterPluginLoader &plugins, QTextStream &err)
         return 2;
     }
 
+    const std::optional<qint64> sizeLimit = SourceFile::sizeLimit(parser.value(sizeLimitOption));
+    if (!sizeLimit) {
+        err << "--max-size takes a positive whole number of MiB" << Qt::endl;
+        return 2;
+    }
+
     std::optional<QString> text;
     QString title;
     if (!files.isEmpty()) {
-        text = readSource(files.first(), err);
+        text = SourceFile::load(files.first(), *sizeLimit, err);
         if (!text)
             return 1;
         title = QFileInfo(files.first()).fileName();
     }
 
     const QString pluginDir = parser.value(pluginsOption);
-    if (plugins.loadDirectory(pluginDir) == 0) {
+    const int pluginCount = plugins.loadDirectory(pluginDir);
+    if (pluginCount == 0)
         err << "no usable plugin found in " << pluginDir << Qt::endl;
+    if (pluginCount <= 0)
         return 1;
-    }
     SyntaxHighlighterPlugin *plugin = plugins.plugins().constFirst().highlighter;
 
     if (!text) {
@@ -122,10 +110,12 @@ int run(QApplication &app, HighlighterPluginLoader &plugins, QTextStream &err)
         return 1;
     }
 
+    // Both batch modes may be asked for at once: the dump comes first.
     if (parser.isSet(dumpOption)) {
         QTextStream out(stdout);
         window.dump(out);
-        return 0;
+        if (!parser.isSet(screenshotOption))
+            return 0;
     }
 
     window.resize(720, 760);

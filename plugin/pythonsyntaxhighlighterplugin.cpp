@@ -4,6 +4,7 @@
 #include "pythonhighlighter.h"
 
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextEdit>
 
 QString PythonSyntaxHighlighterPlugin::getLanguageName() const
@@ -24,8 +25,18 @@ QSyntaxHighlighter *PythonSyntaxHighlighterPlugin::createSyntaxHighlighter(QWidg
     else
         return nullptr;
 
-    // The document becomes the highlighter's parent.
-    return new PythonHighlighter(document, &formats);
+    // The document becomes the highlighter's parent. The highlighter reads the
+    // format map, so it goes when this object goes, even if a host deletes the
+    // plugin first: its document keeps the text and loses the colours.
+    auto *highlighter = new PythonHighlighter(document, &formats);
+    connect(this, &QObject::destroyed, highlighter, [highlighter] {
+        // Clearing the colours is a change of the document, which would make
+        // another highlighter of this object on it colour with the map that
+        // is gone.
+        const QSignalBlocker blocker(highlighter->document());
+        delete highlighter;
+    });
+    return highlighter;
 }
 
 QString PythonSyntaxHighlighterPlugin::previewSampleCode() const

@@ -10,11 +10,11 @@
 // to the plugin.
 
 #include "genericplugin.h"
+#include "mappedfiles.h"
 #include "syntaxhighlighterplugin.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QList>
@@ -127,19 +127,6 @@ qint64 heapInUseKiB()
 bool isReported(int cycle, int cycles)
 {
     return cycle <= warmUpCycles || cycle % 5 == 0 || cycle == cycles;
-}
-
-bool isMapped(const QString &path)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
-        return true;
-    const QByteArray canonical = QFileInfo(path).canonicalFilePath().toLocal8Bit();
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        if (line.endsWith(' ' + canonical))
-            return true;
-    }
-    return false;
 }
 
 // Sends whatever is written to stdout and stderr to a file while it lives,
@@ -271,8 +258,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString pluginFile = QStringLiteral(PLUGIN_FILE);
-    if (isMapped(pluginFile)) {
+    switch (MappedFiles::mappingOf(pluginFile)) {
+    case MappedFiles::NotMapped:
+        break;
+    case MappedFiles::Mapped:
         std::fprintf(stderr, "%s: loaded before the first cycle\n", qPrintable(pluginFile));
+        return 1;
+    case MappedFiles::Unknown:
+        std::fprintf(stderr, "cannot read /proc/self/maps\n");
         return 1;
     }
 
@@ -291,8 +284,11 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(recordMessage);
     for (int i = 1; i <= cycles && failure.isEmpty(); ++i) {
         failure = cycle(pluginFile);
-        if (failure.isEmpty() && isMapped(pluginFile))
+        const MappedFiles::Mapping mapping = MappedFiles::mappingOf(pluginFile);
+        if (failure.isEmpty() && mapping == MappedFiles::Mapped)
             failure = QStringLiteral("the library is still mapped after unloading");
+        else if (failure.isEmpty() && mapping == MappedFiles::Unknown)
+            failure = QStringLiteral("cannot read /proc/self/maps");
         if (!failure.isEmpty())
             failure = QStringLiteral("cycle %1: %2").arg(i).arg(failure);
         rss.append(residentKiB());

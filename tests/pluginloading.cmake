@@ -1,5 +1,5 @@
-# Loads the built plugin the way a host does, checks the library file itself
-# and runs the demo host. Included from tests/CMakeLists.txt.
+# The units that check the built library file, load it the way a host does and
+# run the demo host. Included from tests/CMakeLists.txt.
 
 find_program(PYSH_READELF readelf REQUIRED)
 # The qtplugininfo on PATH may be Qt 5's.
@@ -7,9 +7,10 @@ find_program(PYSH_QTPLUGININFO qtplugininfo
     PATHS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" NO_DEFAULT_PATH REQUIRED)
 
 # Libraries that a host has to turn away: one with no plugin metadata at all, a
-# plugin of another kind, skipped on its metadata, and one that passes the
-# metadata checks but implements no host interface.
-foreach(fixture nometadata notahighlighter otherkindplugin)
+# plugin of another kind, skipped on its metadata, one that passes the
+# metadata checks but implements no host interface, and one that implements
+# them all but gives no highlighter.
+foreach(fixture nometadata notahighlighter otherkindplugin nullhighlighter)
     add_library(pysh_fixture_${fixture} MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/${fixture}.cpp)
     set_target_properties(pysh_fixture_${fixture} PROPERTIES
         OUTPUT_NAME ${fixture}
@@ -19,39 +20,73 @@ foreach(fixture nometadata notahighlighter otherkindplugin)
         HostInterfaces Qt6::Core pysh_options pysh_unloadable)
 endforeach()
 
-# Reads colours back as the demo host's format classes, and loads plugin
-# directories with the demo host's loader.
-qt_add_executable(tst_pluginloading
-    ${CMAKE_CURRENT_LIST_DIR}/tst_pluginloading.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../demo/highlighterpluginloader.cpp
+# What the units below share: reading ELF files, running programs, and the
+# files mapped into the process.
+add_library(PluginTestSupport STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/elffile.cpp ${CMAKE_CURRENT_LIST_DIR}/elffile.h
+    ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.h
+    ${CMAKE_CURRENT_LIST_DIR}/toolrun.cpp ${CMAKE_CURRENT_LIST_DIR}/toolrun.h
 )
+target_include_directories(PluginTestSupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(PluginTestSupport PUBLIC Qt6::Core PRIVATE pysh_options)
+
+# The units load the plugin, so each is the host: the plugin binds GenericPlugin
+# and Cfg from the test executable.
+function(pysh_add_plugin_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    target_link_libraries(${name} PRIVATE
+        StandInHost PluginTestSupport ${ARG_LIBRARIES} Qt6::Test pysh_options)
+    target_compile_definitions(${name} PRIVATE
+        PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>")
+    add_dependencies(${name} PythonSyntaxHighlighter)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()
+
+# The library file: its dynamic section and symbols, initialisers, metadata.
+pysh_add_plugin_test(tst_pluginlibrary
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pluginlibrary.cpp
+    LIBRARIES ${CMAKE_DL_LIBS})
+target_compile_definitions(tst_pluginlibrary PRIVATE
+    READELF="${PYSH_READELF}"
+    QTPLUGININFO="${PYSH_QTPLUGININFO}")
+
+# Loading, using and unloading the plugin at run time; colours read back as the
+# demo host's format classes.
+pysh_add_plugin_test(tst_pluginloading
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/tst_pluginloading.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
+    LIBRARIES ColouringText Qt6::Widgets)
 target_include_directories(tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
-# The test is the host: the plugin binds GenericPlugin and Cfg from it.
-set_target_properties(tst_pluginloading PROPERTIES ENABLE_EXPORTS ON)
-target_link_libraries(tst_pluginloading PRIVATE
-    StandInHost ColouringText Qt6::Widgets Qt6::Test ${CMAKE_DL_LIBS} pysh_options)
-target_compile_definitions(tst_pluginloading PRIVATE
-    PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>"
+
+# The demo host: its plugin loader in this process, and the demo itself.
+pysh_add_plugin_test(tst_demohost
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/tst_demohost.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../demo/highlighterpluginloader.cpp
+    LIBRARIES ColouringText Qt6::Widgets)
+target_include_directories(tst_demohost PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+target_compile_definitions(tst_demohost PRIVATE
     DEMO_FILE="$<TARGET_FILE:pythonhighlight-demo>"
     NO_METADATA_FILE="$<TARGET_FILE:pysh_fixture_nometadata>"
     NOT_A_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_notahighlighter>"
     OTHER_KIND_PLUGIN_FILE="$<TARGET_FILE:pysh_fixture_otherkindplugin>"
-    FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
-    READELF="${PYSH_READELF}"
-    QTPLUGININFO="${PYSH_QTPLUGININFO}")
-add_dependencies(tst_pluginloading PythonSyntaxHighlighter pythonhighlight-demo
-    pysh_fixture_nometadata pysh_fixture_notahighlighter pysh_fixture_otherkindplugin)
-
-add_test(NAME tst_pluginloading COMMAND tst_pluginloading)
-set_tests_properties(tst_pluginloading PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    NULL_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_nullhighlighter>"
+    FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+add_dependencies(tst_demohost pythonhighlight-demo
+    pysh_fixture_nometadata pysh_fixture_notahighlighter pysh_fixture_otherkindplugin
+    pysh_fixture_nullhighlighter)
 
 # Fifty cycles of loading, using and unloading the plugin in one process. It
 # prints the resident memory per cycle and fails if it keeps growing, if the
 # library stays mapped or if anything is printed during the cycles.
 qt_add_executable(loadcycles ${CMAKE_CURRENT_LIST_DIR}/loadcycles.cpp)
 set_target_properties(loadcycles PROPERTIES ENABLE_EXPORTS ON)
-target_link_libraries(loadcycles PRIVATE StandInHost Qt6::Widgets pysh_options)
+target_link_libraries(loadcycles PRIVATE StandInHost PluginTestSupport Qt6::Widgets pysh_options)
 target_compile_definitions(loadcycles PRIVATE PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>")
 add_dependencies(loadcycles PythonSyntaxHighlighter)
 
@@ -71,4 +106,14 @@ if(PYSH_VALGRIND AND NOT PYSH_SANITIZE)
     set_tests_properties(loadcycles_memcheck PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
         TIMEOUT 1200)
+
+    # A host that deletes the plugin object, or unloads the library, while
+    # highlighters live, and then edits their documents.
+    add_test(NAME tst_pluginloading_memcheck
+        COMMAND ${PYSH_VALGRIND} --tool=memcheck --error-exitcode=1
+            --errors-for-leak-kinds=definite --leak-check=full
+            $<TARGET_FILE:tst_pluginloading> highlightersDieWithThePlugin)
+    set_tests_properties(tst_pluginloading_memcheck PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
+        TIMEOUT 600)
 endif()

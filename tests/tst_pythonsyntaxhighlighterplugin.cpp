@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -51,6 +52,7 @@ private slots:
     void createSyntaxHighlighter();
     void highlighterPerCall();
     void highlighterKeepsItsDocument();
+    void highlightersDieWithThePlugin();
 
     void refreshFormats();
     void formatsReachHighlightersThroughTheMap();
@@ -145,6 +147,44 @@ void tst_PythonSyntaxHighlighterPlugin::highlighterKeepsItsDocument()
     editor.setDocument(&replacement);
     QCOMPARE(highlighter->document(), &original);
     QVERIFY(replacement.findChildren<QSyntaxHighlighter *>().isEmpty());
+}
+
+void tst_PythonSyntaxHighlighterPlugin::highlightersDieWithThePlugin()
+{
+    plugin->refreshFormats();
+    QPlainTextEdit plain;
+    QTextEdit rich;
+    plain.setPlainText(QStringLiteral("if x:"));
+    rich.setPlainText(QStringLiteral("if x:"));
+    // Two on one document: deleting one must not make the other colour.
+    const QPointer<QSyntaxHighlighter> highlighters[]
+            = {plugin->createSyntaxHighlighter(&plain), plugin->createSyntaxHighlighter(&plain),
+               plugin->createSyntaxHighlighter(&rich)};
+    {
+        // Gone with its document before the plugin: nothing is left to delete.
+        QPlainTextEdit early;
+        QVERIFY(plugin->createSyntaxHighlighter(&early));
+    }
+    for (const QPointer<QSyntaxHighlighter> &highlighter : highlighters) {
+        QVERIFY(highlighter);
+        highlighter->rehighlight();
+        QCOMPARE(kindsOf(highlighter->document()->firstBlock()), QStringLiteral("KKFFF"));
+    }
+
+    // A host that deletes the plugin first, then goes on editing and
+    // re-colouring whatever highlighters its documents still have.
+    plugin.reset();
+    for (const QPointer<QSyntaxHighlighter> &highlighter : highlighters)
+        QVERIFY(!highlighter);
+    for (QTextDocument *document : {plain.document(), rich.document()}) {
+        QTextCursor(document).insertText(QStringLiteral("while "));
+        const auto remaining = document->findChildren<QSyntaxHighlighter *>();
+        for (QSyntaxHighlighter *highlighter : remaining)
+            highlighter->rehighlight();
+        QVERIFY(remaining.isEmpty());
+        QCOMPARE(document->toPlainText(), QStringLiteral("while if x:"));
+        QCOMPARE(kindsOf(document->firstBlock()), QStringLiteral("..........."));
+    }
 }
 
 // Every entry asks the configuration anew; names after def/class and self look

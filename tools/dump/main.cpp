@@ -4,15 +4,14 @@
 
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
+#include "sourcefile.h"
 
-#include <QFile>
+#include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QStringDecoder>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextStream>
-
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -22,27 +21,40 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
 
     QTextStream err(stderr);
-    const QStringList args = app.arguments();
-    if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
-        err << "usage: " << args.value(0) << " FILE.py\n";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+            QStringLiteral("Prints how the Python highlighter colours a file, block by block."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption sizeLimitOption = SourceFile::sizeLimitOption();
+    parser.addOption(sizeLimitOption);
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The Python file."),
+                                 QStringLiteral("FILE.py"));
+    if (!parser.parse(app.arguments())) {
+        err << parser.errorText() << '\n' << parser.helpText();
+        return 2;
+    }
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
+    if (parser.positionalArguments().size() != 1) {
+        err << parser.helpText();
+        return 2;
+    }
+    const std::optional<qint64> sizeLimit = SourceFile::sizeLimit(parser.value(sizeLimitOption));
+    if (!sizeLimit) {
+        err << "--max-size takes a positive whole number of MiB\n";
         return 2;
     }
 
-    QFile file(args.at(1));
-    if (!file.exists()) {
-        err << args.at(1) << ": no such file\n";
+    const QString path = parser.positionalArguments().constFirst();
+    const std::optional<QString> text = SourceFile::load(path, *sizeLimit, err);
+    if (!text)
         return 1;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << args.at(1) << ": cannot read: " << file.errorString() << '\n';
-        return 1;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(file.readAll());
 
+    // Laid out as a plain-text editor lays it out: the default layout of a
+    // document takes time that grows with the square of the number of lines.
     QTextDocument document;
-    document.setPlainText(text);
-    document.documentLayout();
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setPlainText(*text);
     const PythonHighlighter::FormatMap formats = FormatReadback::distinctFormats();
     PythonHighlighter *highlighter = new PythonHighlighter(&document, &formats);
     highlighter->rehighlight();

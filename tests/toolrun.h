@@ -1,0 +1,20 @@
+#ifndef TOOLRUN_H
+#define TOOLRUN_H
+
+#include <QByteArray>
+#include <QStringList>
+
+// A program run to its end, with what it printed; for the tests that run the
+// project's tools and the binary utilities.
+struct ToolRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    // Runs program on the offscreen platform and waits up to two minutes.
+    static ToolRun run(const QString &program, const QStringList &arguments);
+};
+
+#endif // TOOLRUN_H

@@ -1,0 +1,653 @@
+// The demo host: its plugin loader run in this process on plugin directories
+// holding files a host must turn away, and the demo itself run as a separate
+// process, dumping colours, reporting errors and taking screenshots. This test
+// is the host for the loader: it links the stand-in host and exports its
+// symbols to the plugin.
+
+#include "elffile.h"
+#include "highlighterpluginloader.h"
+#include "hostformatruns.h"
+#include "hosttheme.h"
+#include "mappedfiles.h"
+#include "plugin.h"
+#include "toolrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+const QString pluginFile = QStringLiteral(PLUGIN_FILE);
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The number of pixels whose colour is within a small distance of colour.
+int pixelsNear(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAbs(qRed(line[x]) - colour.red()) + qAbs(qGreen(line[x]) - colour.green())
+                        + qAbs(qBlue(line[x]) - colour.blue())
+                < 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Adds rows of a file a host must skip in a plugin directory: its name, its
+// contents and a pattern for the reason given.
+void addBadPluginRows()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no library") << QStringLiteral("libjunk.so") << QByteArray("not a library\n")
+                                << QStringLiteral("not an ELF file");
+    QTest::newRow("library without metadata")
+            << QStringLiteral("libnometadata.so") << readFile(QStringLiteral(NO_METADATA_FILE))
+            << QStringLiteral(R"(no plugin metadata \(.*not a Qt plugin \(metadata not found\)\))");
+    QTest::newRow("foreign Qt plugin")
+            << QStringLiteral("libqgif.so")
+            << readFile(QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                        + QStringLiteral("/imageformats/libqgif.so"))
+            << QRegularExpression::escape(QStringLiteral(
+                       "IID is \"org.qt-project.Qt.QImageIOHandlerFactoryInterface\", "
+                       "expected \"" Plugin_iid "\""));
+    QTest::newRow("plugin of another kind")
+            << QStringLiteral("libotherkindplugin.so")
+            << readFile(QStringLiteral(OTHER_KIND_PLUGIN_FILE))
+            << QRegularExpression::escape(QStringLiteral(
+                       "type is \"ExportPlugin\", expected \"SyntaxHighlighterPlugin\""));
+    QTest::newRow("no host interface")
+            << QStringLiteral("libnotahighlighter.so")
+            << readFile(QStringLiteral(NOT_A_HIGHLIGHTER_FILE))
+            << QStringLiteral("the plugin object is no SyntaxHighlighterPlugin");
+    QTest::newRow("no highlighter") << QStringLiteral("libnullhighlighter.so")
+                                    << readFile(QStringLiteral(NULL_HIGHLIGHTER_FILE))
+                                    << QStringLiteral("the plugin gives no highlighter for a "
+                                                      "QPlainTextEdit");
+
+    // Copies of the real library cut short. Qt's metadata reader checks the
+    // program headers and the note, the dynamic linker needs the loaded
+    // segments only; the last cuts leave all of those whole.
+    const ElfFile elf = ElfFile::read(pluginFile);
+    QVERIFY2(elf.error.isEmpty(), qPrintable(elf.error));
+    Elf64_Ehdr header;
+    std::memcpy(&header, elf.bytes.constData(), sizeof header);
+    quint64 loadedEnd = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, elf.bytes.constData() + header.e_phoff + i * sizeof segment,
+                    sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            loadedEnd = qMax(loadedEnd, segment.p_offset + segment.p_filesz);
+    }
+    const ElfSection *note = elf.section(".note.qt.metadata");
+    QVERIFY(note && loadedEnd > 0 && loadedEnd < header.e_shoff);
+    const quint64 programHeadersEnd = header.e_phoff + header.e_phnum * sizeof(Elf64_Phdr);
+    const quint64 sectionHeadersEnd = header.e_shoff + header.e_shnum * sizeof(Elf64_Shdr);
+    const struct
+    {
+        const char *name;
+        quint64 size;
+        const char *part;
+        quint64 end;
+    } cuts[] = {
+            {"cut after the ELF header", sizeof header + 8, "program headers", programHeadersEnd},
+            {"cut inside the metadata note", note->offset + note->size / 2, "section headers",
+             sectionHeadersEnd},
+            {"cut after the loaded segments", loadedEnd, "section headers", sectionHeadersEnd},
+            {"cut inside the section headers", sectionHeadersEnd - 3 * sizeof(Elf64_Shdr) - 5,
+             "section headers", sectionHeadersEnd},
+    };
+    for (const auto &cut : cuts) {
+        QTest::newRow(cut.name) << QStringLiteral("libcut.so")
+                                << elf.bytes.left(qsizetype(cut.size))
+                                << QRegularExpression::escape(
+                                           QStringLiteral("the file is cut short (%1 bytes, but "
+                                                          "its %2 end at byte %3)")
+                                                   .arg(cut.size)
+                                                   .arg(QLatin1String(cut.part))
+                                                   .arg(cut.end));
+    }
+
+    // Same-size copies with a damaged dynamic section, which the dynamic
+    // linker follows without checks.
+    const ElfSection *dynamic = elf.section(".dynamic");
+    QVERIFY(dynamic && dynamic->size % sizeof(Elf64_Dyn) == 0);
+    const auto withDynamic = [&](const std::function<void(Elf64_Dyn &)> &change) {
+        QByteArray bytes = elf.bytes;
+        for (quint64 at = dynamic->offset; at < dynamic->offset + dynamic->size;
+             at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, bytes.constData() + at, sizeof entry);
+            change(entry);
+            std::memcpy(bytes.data() + at, &entry, sizeof entry);
+        }
+        return bytes;
+    };
+    QTest::newRow("dynamic section zeroed")
+            << QStringLiteral("libzeroed.so")
+            << withDynamic([](Elf64_Dyn &entry) { entry = Elf64_Dyn(); })
+            << QStringLiteral("its dynamic segment has no string table");
+    QTest::newRow("dynamic section without DT_NULL")
+            << QStringLiteral("libunended.so") << withDynamic([](Elf64_Dyn &entry) {
+                   if (entry.d_tag == DT_NULL)
+                       entry.d_tag = DT_DEBUG;
+               })
+            << QStringLiteral("its dynamic entries do not end with DT_NULL");
+    QTest::newRow("string table outside the file")
+            << QStringLiteral("libnostrings.so") << withDynamic([](Elf64_Dyn &entry) {
+                   if (entry.d_tag == DT_STRTAB)
+                       entry.d_un.d_ptr = 0x7fff00000000;
+               })
+            << QStringLiteral("its string table lies outside the file");
+    quint64 stringTableSize = 0;
+    withDynamic([&](Elf64_Dyn &entry) {
+        if (entry.d_tag == DT_STRSZ)
+            stringTableSize = entry.d_un.d_val;
+    });
+    QVERIFY(stringTableSize > 0);
+    QTest::newRow("soname past the string table")
+            << QStringLiteral("libsoname.so") << withDynamic([&](Elf64_Dyn &entry) {
+                   if (entry.d_tag == DT_SONAME)
+                       entry.d_un.d_val = stringTableSize;
+               })
+            << QStringLiteral("its DT_SONAME entry points past the end of the string table");
+}
+
+// A directory holding the file of a row of addBadPluginRows() and a copy of
+// the real plugin.
+bool makeBadPluginDirectory(const QTemporaryDir &dir, const QString &fileName,
+                            const QByteArray &contents)
+{
+    QFile file(dir.filePath(fileName));
+    return dir.isValid() && file.open(QIODevice::WriteOnly)
+            && file.write(contents) == contents.size()
+            && QFile::copy(pluginFile, dir.filePath(QFileInfo(pluginFile).fileName()));
+}
+
+// Adds rows of a plugin directory holding one copy of the plugin under
+// several names: the copy's name, the links to it, whether they are hard
+// links, and which name is loaded and which reported as its duplicate.
+void addDuplicateRows()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<bool>("hard");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("duplicate");
+
+    const QStringList twoLinks{QStringLiteral("liba.so"), QStringLiteral("libb.so")};
+    QTest::newRow("two symbolic links") << QStringLiteral("real.bin") << twoLinks << false
+                                        << QStringLiteral("liba.so") << QStringLiteral("libb.so");
+    QTest::newRow("two hard links") << QStringLiteral("real.bin") << twoLinks << true
+                                    << QStringLiteral("liba.so") << QStringLiteral("libb.so");
+    QTest::newRow("symbolic link beside its target")
+            << QStringLiteral("liba.so") << QStringList{QStringLiteral("libb.so")} << false
+            << QStringLiteral("liba.so") << QStringLiteral("libb.so");
+    QTest::newRow("hard link beside its target")
+            << QStringLiteral("liba.so") << QStringList{QStringLiteral("libb.so")} << true
+            << QStringLiteral("liba.so") << QStringLiteral("libb.so");
+}
+
+bool makeDuplicateDirectory(const QTemporaryDir &dir, const QString &target,
+                            const QStringList &links, bool hard)
+{
+    if (!dir.isValid() || !QFile::copy(pluginFile, dir.filePath(target)))
+        return false;
+    for (const QString &link : links) {
+        const QByteArray from = QFile::encodeName(dir.filePath(link));
+        const int result = hard ? ::link(QFile::encodeName(dir.filePath(target)), from)
+                                : ::symlink(QFile::encodeName(target), from);
+        if (result != 0)
+            return false;
+    }
+    return true;
+}
+
+qreal meanLightness(const QImage &image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(line[x]);
+    }
+    return qreal(sum) / (qreal(image.width()) * image.height());
+}
+} // namespace
+
+class tst_DemoHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    // A plugin directory with a bad file beside the real plugin
+    void loaderSkipsBadPlugin_data();
+    void loaderSkipsBadPlugin();
+    void demoSkipsBadPlugin_data();
+    void demoSkipsBadPlugin();
+
+    // One plugin reached by several paths
+    void loaderTakesPluginOnce_data();
+    void loaderTakesPluginOnce();
+    void demoTakesPluginOnce_data();
+    void demoTakesPluginOnce();
+
+    // The demo host
+    void demoDump_data();
+    void demoDump();
+    void demoErrors_data();
+    void demoErrors();
+    void demoNamesPathOnce_data();
+    void demoNamesPathOnce();
+    void demoScreenshot();
+
+private:
+    QTemporaryDir unusablePlugins;
+    QTemporaryDir mixedPlugins;
+    QTemporaryDir lockedFiles;
+};
+
+void tst_DemoHost::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(pluginFile), qPrintable(pluginFile));
+    QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
+
+    // Plugins a host must skip: a file that is no library, a Qt plugin of
+    // another application, a host plugin of another kind, one whose object
+    // implements no host interface and one that gives no highlighter. The
+    // mixed directory also holds a copy of the real plugin.
+    QVERIFY(unusablePlugins.isValid() && mixedPlugins.isValid());
+    const QString qtImagePlugin = QLibraryInfo::path(QLibraryInfo::PluginsPath)
+            + QStringLiteral("/imageformats/libqgif.so");
+    for (const QTemporaryDir *dir : {&unusablePlugins, &mixedPlugins}) {
+        QFile junk(dir->filePath(QStringLiteral("libjunk.so")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a library\n");
+        for (const QString &file :
+             {qtImagePlugin, QStringLiteral(NOT_A_HIGHLIGHTER_FILE),
+              QStringLiteral(OTHER_KIND_PLUGIN_FILE), QStringLiteral(NULL_HIGHLIGHTER_FILE)}) {
+            QVERIFY2(QFile::copy(file, dir->filePath(QFileInfo(file).fileName())),
+                     qPrintable(file));
+        }
+    }
+    QVERIFY(QFile::copy(pluginFile, mixedPlugins.filePath(QFileInfo(pluginFile).fileName())));
+
+    // Open to everyone but a locked plugin and a locked directory, for a demo
+    // run as a user of no rights: a plugin directory holding the real plugin
+    // and the locked one, and the locked directory holding a Python file.
+    QVERIFY(lockedFiles.isValid());
+    const QDir locked(lockedFiles.path());
+    QVERIFY(locked.mkdir(QStringLiteral("plugins")) && locked.mkdir(QStringLiteral("locked")));
+    const QString secret = locked.filePath(QStringLiteral("plugins/libsecret.so"));
+    QVERIFY(QFile::copy(pluginFile,
+                        locked.filePath(QStringLiteral("plugins/"))
+                                + QFileInfo(pluginFile).fileName())
+            && QFile::copy(pluginFile, secret)
+            && QFile::copy(QStringLiteral(FIXTURE_DIR "/dump.py"),
+                           locked.filePath(QStringLiteral("locked/code.py"))));
+    const auto setMode = [&](const QString &name, mode_t mode) {
+        return ::chmod(QFile::encodeName(locked.filePath(name)).constData(), mode) == 0;
+    };
+    QVERIFY(setMode(QStringLiteral("."), 0755) && setMode(QStringLiteral("plugins"), 0755)
+            && setMode(QStringLiteral("plugins/libsecret.so"), 0)
+            && setMode(QStringLiteral("locked"), 0));
+}
+
+void tst_DemoHost::cleanupTestCase()
+{
+    // So that the directory can be removed.
+    if (lockedFiles.isValid())
+        ::chmod(QFile::encodeName(lockedFiles.filePath(QStringLiteral("locked"))).constData(),
+                0700);
+}
+
+void tst_DemoHost::loaderSkipsBadPlugin_data()
+{
+    addBadPluginRows();
+}
+
+void tst_DemoHost::loaderSkipsBadPlugin()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(makeBadPluginDirectory(dir, fileName, contents));
+    const QString badFile = dir.filePath(fileName);
+    const QString goodFile = dir.filePath(QFileInfo(pluginFile).fileName());
+
+    {
+        // Qt's own metadata reader copes with the file.
+        QPluginLoader probe(badFile);
+        probe.metaData();
+        QVERIFY(!probe.isLoaded());
+    }
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader loader(stream);
+    QCOMPARE(loader.loadDirectory(dir.path()), 1);
+    QCOMPARE(loader.plugins().constFirst().loader->fileName(), goodFile);
+    QVERIFY(loader.plugins().constFirst().highlighter);
+    // A file turned away is no longer mapped, whether or not it was loaded.
+    QCOMPARE(MappedFiles::mappingOf(badFile), MappedFiles::NotMapped);
+
+    const QRegularExpression line(
+            QStringLiteral("^%1: skipped: %2\n$").arg(QRegularExpression::escape(badFile), reason));
+    QVERIFY2(line.match(diagnostics).hasMatch(), qPrintable(diagnostics));
+
+    loader.unloadAll();
+    QCOMPARE(MappedFiles::mappingOf(goodFile), MappedFiles::NotMapped);
+}
+
+void tst_DemoHost::demoSkipsBadPlugin_data()
+{
+    addBadPluginRows();
+}
+
+void tst_DemoHost::demoSkipsBadPlugin()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(makeBadPluginDirectory(dir, fileName, contents));
+    const ToolRun run
+            = ToolRun::run(QStringLiteral(DEMO_FILE),
+                           {QStringLiteral("--plugins"), dir.path(), QStringLiteral("--dump"),
+                            QStringLiteral(FIXTURE_DIR "/dump.py")});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(QString::fromUtf8(run.out),
+             QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"))));
+
+    const QString err = QString::fromLocal8Bit(run.err);
+    const QRegularExpression line(
+            QStringLiteral("^%1: skipped: %2$")
+                    .arg(QRegularExpression::escape(dir.filePath(fileName)), reason),
+            QRegularExpression::MultilineOption);
+    QVERIFY2(line.match(err).hasMatch(), qPrintable(err));
+    QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
+    // Libraries without the right metadata are ruled out before they are loaded.
+    QVERIFY2(!err.contains(QLatin1String("library loaded")), qPrintable(err));
+}
+
+void tst_DemoHost::loaderTakesPluginOnce_data()
+{
+    addDuplicateRows();
+}
+
+void tst_DemoHost::loaderTakesPluginOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, links);
+    QFETCH(bool, hard);
+    QFETCH(QString, loaded);
+    QFETCH(QString, duplicate);
+
+    QTemporaryDir dir;
+    QVERIFY(makeDuplicateDirectory(dir, target, links, hard));
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    {
+        HighlighterPluginLoader loader(stream);
+        QCOMPARE(loader.loadDirectory(dir.path()), 1);
+        QCOMPARE(loader.plugins().constFirst().path, dir.filePath(loaded));
+        loader.unloadAll();
+        QCOMPARE(MappedFiles::mappingOf(dir.filePath(target)), MappedFiles::NotMapped);
+    }
+    QCOMPARE(diagnostics,
+             QStringLiteral("%1: skipped: a duplicate of %2\n")
+                     .arg(dir.filePath(duplicate), dir.filePath(loaded)));
+}
+
+void tst_DemoHost::demoTakesPluginOnce_data()
+{
+    addDuplicateRows();
+}
+
+void tst_DemoHost::demoTakesPluginOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, links);
+    QFETCH(bool, hard);
+    QFETCH(QString, loaded);
+    QFETCH(QString, duplicate);
+
+    QTemporaryDir dir;
+    QVERIFY(makeDuplicateDirectory(dir, target, links, hard));
+    const ToolRun run
+            = ToolRun::run(QStringLiteral(DEMO_FILE),
+                           {QStringLiteral("--plugins"), dir.path(), QStringLiteral("--dump"),
+                            QStringLiteral(FIXTURE_DIR "/dump.py")});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(QString::fromUtf8(run.out),
+             QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"))));
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(err.contains(QStringLiteral("%1: skipped: a duplicate of %2\n")
+                                  .arg(dir.filePath(duplicate), dir.filePath(loaded))),
+             qPrintable(err));
+    QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
+}
+
+void tst_DemoHost::demoDump_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Lines the demo must print on stderr.
+    QTest::addColumn<QStringList>("diagnostics");
+
+    QTest::newRow("plugins where the build puts them") << QStringList() << QStringList();
+    QTest::newRow("with a catalog installed")
+            << QStringList{QStringLiteral("--language"), QStringLiteral("de_DE")} << QStringList();
+    QTest::newRow("among unusable plugins")
+            << QStringList{QStringLiteral("--plugins"), mixedPlugins.path()}
+            << QStringList{
+                       mixedPlugins.filePath(QStringLiteral("libjunk.so"))
+                               + QStringLiteral(": skipped: not an ELF file"),
+                       mixedPlugins.filePath(QStringLiteral("libqgif.so"))
+                               + QStringLiteral(
+                                       ": skipped: IID is "
+                                       "\"org.qt-project.Qt.QImageIOHandlerFactoryInterface\""),
+                       mixedPlugins.filePath(QStringLiteral("libotherkindplugin.so"))
+                               + QStringLiteral(": skipped: type is \"ExportPlugin\""),
+                       mixedPlugins.filePath(QStringLiteral("libnotahighlighter.so"))
+                               + QStringLiteral(": skipped: the plugin object is no "
+                                                "SyntaxHighlighterPlugin"),
+                       mixedPlugins.filePath(QStringLiteral("libnullhighlighter.so"))
+                               + QStringLiteral(": skipped: the plugin gives no highlighter for "
+                                                "a QPlainTextEdit"),
+               };
+}
+
+void tst_DemoHost::demoDump()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, diagnostics);
+
+    const ToolRun run = ToolRun::run(QStringLiteral(DEMO_FILE),
+                                     arguments
+                                             + QStringList{QStringLiteral("--dump"),
+                                                           QStringLiteral(FIXTURE_DIR "/dump.py")});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(QString::fromUtf8(run.out),
+             QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"))));
+
+    const QString err = QString::fromLocal8Bit(run.err);
+    for (const QString &line : std::as_const(diagnostics))
+        QVERIFY2(err.contains(line), qPrintable(err));
+    // Plugins of another kind are ruled out before they are loaded.
+    QVERIFY2(!err.contains(QLatin1String("otherkindplugin: library loaded")), qPrintable(err));
+}
+
+void tst_DemoHost::demoErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString sample = QStringLiteral(FIXTURE_DIR "/dump.py");
+    QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/missing.py")}
+                                  << QStringLiteral("/nonexistent/missing.py: no such file");
+    QTest::newRow("directory") << QStringList{QStringLiteral(FIXTURE_DIR)}
+                               << QStringLiteral(FIXTURE_DIR ": not a regular file (a directory)");
+    QTest::newRow("no usable plugin")
+            << QStringList{QStringLiteral("--plugins"), unusablePlugins.path(), sample}
+            << QStringLiteral("no usable plugin found in ") + unusablePlugins.path();
+    QTest::newRow("unknown catalog")
+            << QStringList{QStringLiteral("--language"), QStringLiteral("xx_XX"), sample}
+            << QStringLiteral("no catalog for xx_XX");
+}
+
+void tst_DemoHost::demoErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    const ToolRun run = ToolRun::run(QStringLiteral(DEMO_FILE),
+                                     QStringList{QStringLiteral("--dump")} + arguments);
+    QVERIFY(run.finished);
+    QVERIFY(run.exitCode != 0);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
+}
+
+void tst_DemoHost::demoNamesPathOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("exitCode");
+
+    const QString plugins = lockedFiles.filePath(QStringLiteral("plugins"));
+    const QString locked = lockedFiles.filePath(QStringLiteral("locked"));
+    const QString secret = plugins + QStringLiteral("/libsecret.so");
+    const QString lockedSource = locked + QStringLiteral("/code.py");
+    const QString dumpFile = QStringLiteral(FIXTURE_DIR "/dump.py");
+
+    QTest::newRow("unreadable plugin file")
+            << QStringList{QStringLiteral("--plugins"), plugins, dumpFile} << secret
+            << secret + QStringLiteral(": skipped: cannot read: Permission denied") << 0;
+    QTest::newRow("unreadable plugin directory")
+            << QStringList{QStringLiteral("--plugins"), locked, dumpFile} << locked
+            << locked + QStringLiteral(": cannot read: Permission denied") << 1;
+    QTest::newRow("missing plugin directory")
+            << QStringList{QStringLiteral("--plugins"), QStringLiteral("/nonexistent"), dumpFile}
+            << QStringLiteral("/nonexistent") << QStringLiteral("/nonexistent: no such directory")
+            << 1;
+    QTest::newRow("plugin directory that is a file")
+            << QStringList{QStringLiteral("--plugins"), dumpFile} << dumpFile
+            << dumpFile + QStringLiteral(": not a directory") << 1;
+    QTest::newRow("source file in an unreadable directory")
+            << QStringList{lockedSource} << lockedSource
+            << lockedSource + QStringLiteral(": cannot read: Permission denied") << 1;
+}
+
+void tst_DemoHost::demoNamesPathOnce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    QFETCH(int, exitCode);
+
+    // Permissions hold for the superuser only once it gives up its rights.
+    QString program = QStringLiteral(DEMO_FILE);
+    arguments.prepend(QStringLiteral("--dump"));
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("running as root, and setpriv is missing to run the demo as another user");
+        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), program}
+                + arguments;
+        program = setpriv;
+    }
+    const ToolRun run = ToolRun::run(program, arguments);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(run.out.isEmpty(), exitCode != 0);
+
+    // One line names the path, and gives the reason once.
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(err.contains(message + QLatin1Char('\n')), qPrintable(err));
+    QCOMPARE(err.count(path), 1);
+}
+
+void tst_DemoHost::demoScreenshot()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sample = QStringLiteral(FIXTURE_DIR "/dump.py");
+
+    QImage shots[2];
+    for (const HostTheme::Variant variant : {HostTheme::Light, HostTheme::Dark}) {
+        const QString png = dir.filePath(QStringLiteral("shot%1.png").arg(variant));
+        QStringList arguments{QStringLiteral("--screenshot"), png, sample};
+        // The dark one dumps the colours as well: the demo does both.
+        if (variant == HostTheme::Dark)
+            arguments = QStringList{QStringLiteral("--dark"), QStringLiteral("--dump")} + arguments;
+        const ToolRun run = ToolRun::run(QStringLiteral(DEMO_FILE), arguments);
+        QVERIFY(run.finished);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(QFileInfo(png).size() > 0);
+        QCOMPARE(QString::fromUtf8(run.out),
+                 variant == HostTheme::Dark
+                         ? QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected")))
+                         : QString());
+
+        QImage &shot = shots[variant];
+        QVERIFY(shot.load(png, "PNG"));
+        shot = shot.convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!shot.isNull());
+
+        // The theme's colours for keywords, strings and comments show.
+        HostTheme::setVariant(variant);
+        for (const HostTheme::Kind kind :
+             {HostTheme::Keyword, HostTheme::String, HostTheme::Number, HostTheme::Comment}) {
+            const QColor colour = HostTheme::format(kind).foreground().color();
+            QVERIFY2(pixelsNear(shot, colour) > 10, qPrintable(HostFormatRuns::kindName(kind)));
+        }
+    }
+    HostTheme::setVariant(HostTheme::Light);
+
+    const QImage &light = shots[HostTheme::Light];
+    const QImage &dark = shots[HostTheme::Dark];
+    QCOMPARE(dark.size(), light.size());
+    QVERIFY(light != dark);
+    QVERIFY(meanLightness(dark) < meanLightness(light) / 2);
+}
+
+QTEST_MAIN(tst_DemoHost)
+#include "tst_demohost.moc"

@@ -1,0 +1,445 @@
+// The source files the tools are given: SourceFile in this process, refusing
+// what is no regular file or too large before reading it and decoding what it
+// reads, and both tools run on such files.
+
+#include "sourcefile.h"
+#include "toolrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+
+namespace {
+const QString dumpTool = QStringLiteral(DUMP_FILE);
+const QString demoTool = QStringLiteral(DEMO_FILE);
+
+QByteArray utf16(const QString &text, QSysInfo::Endian order)
+{
+    QByteArray bytes = order == QSysInfo::LittleEndian ? QByteArray("\xff\xfe") : "\xfe\xff";
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xff);
+        if (order == QSysInfo::LittleEndian)
+            bytes.append(low).append(high);
+        else
+            bytes.append(high).append(low);
+    }
+    return bytes;
+}
+
+QByteArray utf32(const QString &text, QSysInfo::Endian order)
+{
+    QByteArray bytes = order == QSysInfo::LittleEndian ? QByteArray("\xff\xfe\0\0", 4)
+                                                       : QByteArray("\0\0\xfe\xff", 4);
+    for (const char32_t c : text.toUcs4()) {
+        QByteArray unit(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            unit[order == QSysInfo::LittleEndian ? i : 3 - i] = char(c >> (8 * i));
+        bytes += unit;
+    }
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+// A file of size bytes that takes no room on the disk.
+bool makeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
+// The kinds of file a tool must refuse, made in dir: a row name, the path
+// and the reason given after "<path>: ".
+struct Refusal
+{
+    const char *name;
+    QString path;
+    QString reason;
+};
+
+QList<Refusal> makeRefusedFiles(const QTemporaryDir &dir)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo.py"));
+    const QString linkToFifo = dir.filePath(QStringLiteral("link.py"));
+    const QString huge = dir.filePath(QStringLiteral("huge.py"));
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0
+        || ::symlink("fifo.py", QFile::encodeName(linkToFifo).constData()) != 0
+        || !makeSparseFile(huge, SourceFile::defaultSizeLimit + 1)) {
+        return {};
+    }
+    return {
+            {"missing file", dir.filePath(QStringLiteral("missing.py")),
+             QStringLiteral("no such file")},
+            {"directory", dir.path(), QStringLiteral("not a regular file (a directory)")},
+            {"FIFO without a writer", fifo, QStringLiteral("not a regular file (a FIFO)")},
+            {"symbolic link to a FIFO", linkToFifo, QStringLiteral("not a regular file (a FIFO)")},
+            {"endless device", QStringLiteral("/dev/zero"),
+             QStringLiteral("not a regular file (a character device)")},
+            {"over the default limit", huge,
+             QStringLiteral("too large: 268435457 bytes, the limit is 268435456 bytes "
+                            "(--max-size raises it)")},
+    };
+}
+} // namespace
+
+class tst_ToolInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    // SourceFile
+    void refusals_data();
+    void refusals();
+    void sizeLimit_data();
+    void sizeLimit();
+    void decoding_data();
+    void decoding();
+    void growingFile();
+
+    // Both tools
+    void toolsRefuse_data();
+    void toolsRefuse();
+    void toolsDecode_data();
+    void toolsDecode();
+    void toolsSizeOption_data();
+    void toolsSizeOption();
+    void dumpLayout();
+
+private:
+    QTemporaryDir dir;
+    QList<Refusal> refused;
+};
+
+void tst_ToolInput::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    refused = makeRefusedFiles(dir);
+    QVERIFY(!refused.isEmpty());
+}
+
+void tst_ToolInput::refusals_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    for (const Refusal &refusal : std::as_const(refused))
+        QTest::newRow(refusal.name) << refusal.path << refusal.reason;
+}
+
+void tst_ToolInput::refusals()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    SourceFile file;
+    QVERIFY(!file.open(path));
+    QCOMPARE(file.errorString(), reason);
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    QVERIFY(!SourceFile::load(path, SourceFile::defaultSizeLimit, stream));
+    QCOMPARE(diagnostics, path + QStringLiteral(": ") + reason + QLatin1Char('\n'));
+}
+
+void tst_ToolInput::sizeLimit_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("limit");
+
+    QTest::newRow("one MiB") << QStringLiteral("1") << (qint64(1) << 20);
+    QTest::newRow("the default") << QStringLiteral("256") << SourceFile::defaultSizeLimit;
+    QTest::newRow("raised") << QStringLiteral("4096") << (qint64(4096) << 20);
+    QTest::newRow("largest") << QString::number(std::numeric_limits<qint64>::max() >> 20)
+                             << ((std::numeric_limits<qint64>::max() >> 20) << 20);
+    QTest::newRow("overflowing") << QString::number((std::numeric_limits<qint64>::max() >> 20) + 1)
+                                 << qint64(-1);
+    QTest::newRow("zero") << QStringLiteral("0") << qint64(-1);
+    QTest::newRow("negative") << QStringLiteral("-1") << qint64(-1);
+    QTest::newRow("not a number") << QStringLiteral("lots") << qint64(-1);
+    QTest::newRow("fraction") << QStringLiteral("1.5") << qint64(-1);
+}
+
+void tst_ToolInput::sizeLimit()
+{
+    QFETCH(QString, value);
+    QFETCH(qint64, limit);
+
+    QCOMPARE(SourceFile::sizeLimit(value).value_or(-1), limit);
+}
+
+void tst_ToolInput::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    // What the tools say on stderr after "<path>: ", empty for nothing.
+    QTest::addColumn<QString>("warning");
+
+    const QString code = QStringLiteral("def f(x):\n    return 'é€𝄞'\n");
+    const QString utf8Replaced = QStringLiteral("invalid UTF-8 replaced by U+FFFD");
+    QTest::newRow("UTF-8") << code.toUtf8() << code << QString();
+    QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray("\xef\xbb\xbf") + code.toUtf8() << code << QString();
+    QTest::newRow("U+FFFD in the file is no error")
+            << QByteArray("x = '\xef\xbf\xbd'") << QStringLiteral("x = '\uFFFD'") << QString();
+    QTest::newRow("empty") << QByteArray() << QString() << QString();
+    QTest::newRow("incomplete two-byte sequence at the end")
+            << QByteArray("x = \"\xdd") << QStringLiteral("x = \"\uFFFD") << utf8Replaced;
+    QTest::newRow("incomplete four-byte sequence at the end")
+            << QByteArray("x\xf0\x9d\x84") << QString::fromUtf8("x\xf0\x9d\x84") << utf8Replaced;
+    QTest::newRow("invalid byte inside")
+            << QByteArray("a\xff b") << QString::fromUtf8("a\xff b") << utf8Replaced;
+    QTest::newRow("overlong encoding")
+            << QByteArray("\xc0\xaf = 1") << QString::fromUtf8("\xc0\xaf = 1") << utf8Replaced;
+    QTest::newRow("encoded surrogate")
+            << QByteArray("'\xed\xa0\x80'") << QString::fromUtf8("'\xed\xa0\x80'") << utf8Replaced;
+    QTest::newRow("UTF-16 without a byte-order mark is read as UTF-8")
+            << QByteArray("d\0e\0f\0", 6) << QString::fromUtf8(QByteArray("d\0e\0f\0", 6))
+            << QString();
+
+    QTest::newRow("UTF-16LE") << utf16(code, QSysInfo::LittleEndian) << code << QString();
+    QTest::newRow("UTF-16BE") << utf16(code, QSysInfo::BigEndian) << code << QString();
+    QTest::newRow("UTF-16LE cut inside a code unit")
+            << utf16(QStringLiteral("def"), QSysInfo::LittleEndian) + 'x'
+            << QStringLiteral("def\uFFFD") << QStringLiteral("invalid UTF-16LE replaced by U+FFFD");
+    QTest::newRow("UTF-32LE") << utf32(code, QSysInfo::LittleEndian) << code << QString();
+    QTest::newRow("UTF-32BE") << utf32(code, QSysInfo::BigEndian) << code << QString();
+    QTest::newRow("UTF-32BE cut inside a code unit")
+            << utf32(QStringLiteral("def"), QSysInfo::BigEndian) + QByteArray(3, '\0')
+            << QStringLiteral("def\uFFFD") << QStringLiteral("invalid UTF-32BE replaced by U+FFFD");
+}
+
+void tst_ToolInput::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+
+    // UTF-8 exactly as QString::fromUtf8() decodes it.
+    if (!QStringConverter::encodingForData(bytes)
+        || *QStringConverter::encodingForData(bytes) == QStringConverter::Utf8)
+        QCOMPARE(QString::fromUtf8(bytes), text);
+
+    const QString path = dir.filePath(QStringLiteral("decoded.py"));
+    QVERIFY(writeFile(path, bytes));
+    SourceFile file;
+    QVERIFY(file.open(path));
+    QVERIFY(file.read());
+    QCOMPARE(file.text(), text);
+    QCOMPARE(file.warning(), warning);
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    const std::optional<QString> loaded
+            = SourceFile::load(path, SourceFile::defaultSizeLimit, stream);
+    QVERIFY(loaded);
+    QCOMPARE(*loaded, text);
+    QCOMPARE(diagnostics,
+             warning.isEmpty() ? QString() : path + QStringLiteral(": ") + warning + u'\n');
+}
+
+void tst_ToolInput::growingFile()
+{
+    const QString path = dir.filePath(QStringLiteral("growing.py"));
+    QVERIFY(writeFile(path, "x = 1\n"));
+    SourceFile file;
+    QVERIFY(file.open(path, 6));
+
+    // What is appended after the file was measured is not read, so that a
+    // file that keeps growing can neither keep the tool reading nor take it
+    // past the limit.
+    QFile writer(path);
+    QVERIFY(writer.open(QIODevice::Append));
+    QCOMPARE(writer.write("y = 2\n"), qint64(6));
+    writer.close();
+    QCOMPARE(QFileInfo(path).size(), qint64(12));
+
+    QVERIFY(file.read());
+    QCOMPARE(file.text(), QStringLiteral("x = 1\n"));
+    QCOMPARE(file.warning(), QString());
+}
+
+void tst_ToolInput::toolsRefuse_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    for (const QString &tool : {dumpTool, demoTool}) {
+        for (const Refusal &refusal : std::as_const(refused)) {
+            QTest::addRow("%s: %s", qPrintable(QFileInfo(tool).fileName()), refusal.name)
+                    << tool << refusal.path << refusal.reason;
+        }
+    }
+}
+
+void tst_ToolInput::toolsRefuse()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    const QStringList arguments
+            = tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
+    const ToolRun run = ToolRun::run(tool, arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    const QString err = QString::fromLocal8Bit(run.err);
+    const QString line = path + QStringLiteral(": ") + reason + QLatin1Char('\n');
+    QVERIFY2(err.contains(line), qPrintable(err));
+    QCOMPARE(err.count(path), 1);
+}
+
+void tst_ToolInput::toolsDecode_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("out");
+    // What follows "<path>" on stderr; empty when the path must not be named.
+    QTest::addColumn<QString>("err");
+
+    const QString code = QStringLiteral("def f(): pass\nx = '€'\n");
+    const QString dumped = QStringLiteral("0 0 1:3 0:1 2:1 5:2 0:2 1:4\n"
+                                          "1 0 0:2 4:1 0:1 6:3\n"
+                                          "2 0 -\n");
+    const QString demoDumped = QStringLiteral("0 0 Keyword:3 Foreground:1 Keyword:1 Foreground:4 "
+                                              "Keyword:4\n"
+                                              "1 0 Foreground:4 String:3\n"
+                                              "2 0 -\n");
+    const QString replaced = QStringLiteral(": invalid UTF-8 replaced by U+FFFD\n");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString dumped;
+        QString demoDumped;
+        QString err;
+    } files[] = {
+            {"UTF-8", code.toUtf8(), dumped, demoDumped, QString()},
+            {"UTF-16LE", utf16(code, QSysInfo::LittleEndian), dumped, demoDumped, QString()},
+            {"UTF-32BE", utf32(code, QSysInfo::BigEndian), dumped, demoDumped, QString()},
+            {"invalid UTF-8", code.toUtf8().replace("\xe2\x82\xac", "\xff"), dumped, demoDumped,
+             replaced},
+            // The last character stays, as U+FFFD.
+            {"UTF-8 cut inside the last character", QByteArray("x = 1  # \xdd"),
+             QStringLiteral("0 0 0:2 4:1 0:1 7:1 0:2 8:3\n"),
+             QStringLiteral("0 0 Foreground:4 Number:1 Foreground:2 Comment:3\n"), replaced},
+    };
+    for (const auto &file : files) {
+        QTest::addRow("pythonhighlight-dump: %s", file.name)
+                << dumpTool << file.bytes << file.dumped << file.err;
+        QTest::addRow("pythonhighlight-demo: %s", file.name)
+                << demoTool << file.bytes << file.demoDumped << file.err;
+    }
+}
+
+void tst_ToolInput::toolsDecode()
+{
+    QFETCH(QString, tool);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const QString path = dir.filePath(QStringLiteral("code.py"));
+    QVERIFY(writeFile(path, bytes));
+    const QStringList arguments
+            = tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
+    const ToolRun run = ToolRun::run(tool, arguments);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(QString::fromUtf8(run.out), out);
+    const QString errors = QString::fromLocal8Bit(run.err);
+    if (err.isEmpty())
+        QVERIFY2(!errors.contains(path), qPrintable(errors));
+    else
+        QVERIFY2(errors.contains(path + err), qPrintable(errors));
+}
+
+void tst_ToolInput::toolsSizeOption_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("maxSize");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+
+    for (const QString &tool : {dumpTool, demoTool}) {
+        const QByteArray name = QFileInfo(tool).fileName().toLatin1();
+        QTest::addRow("%s: at the limit", name.constData())
+                << tool << QStringLiteral("1") << (qint64(1) << 20) << 0 << QString();
+        QTest::addRow("%s: over the limit", name.constData())
+                << tool << QStringLiteral("1") << (qint64(1) << 20) + 1 << 1
+                << QStringLiteral(": too large: 1048577 bytes, the limit is 1048576 bytes "
+                                  "(--max-size raises it)\n");
+        QTest::addRow("%s: raised", name.constData())
+                << tool << QStringLiteral("2") << (qint64(1) << 20) + 1 << 0 << QString();
+        QTest::addRow("%s: no size", name.constData())
+                << tool << QStringLiteral("0") << qint64(1) << 2
+                << QStringLiteral("--max-size takes a positive whole number of MiB\n");
+    }
+}
+
+void tst_ToolInput::toolsSizeOption()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, maxSize);
+    QFETCH(qint64, size);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+
+    // One comment line of the given size; or, past the limit, a sparse file
+    // that the tools must not read.
+    const QString path = dir.filePath(QStringLiteral("sized.py"));
+    if (exitCode == 0) {
+        QVERIFY(writeFile(path, '#' + QByteArray(size - 2, 'x') + '\n'));
+    } else {
+        QFile::remove(path);
+        QVERIFY(makeSparseFile(path, size));
+    }
+    QStringList arguments{QStringLiteral("--max-size"), maxSize, path};
+    if (tool == demoTool)
+        arguments.prepend(QStringLiteral("--dump"));
+    const ToolRun run = ToolRun::run(tool, arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString errors = QString::fromLocal8Bit(run.err);
+    if (exitCode == 0) {
+        QVERIFY2(!errors.contains(path), qPrintable(errors));
+        const QString comment = tool == demoTool ? QStringLiteral("Comment") : QStringLiteral("8");
+        QVERIFY(QString::fromUtf8(run.out).startsWith(
+                QStringLiteral("0 0 %1:%2\n").arg(comment).arg(size - 1)));
+    } else {
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(errors.contains(err.startsWith(u':') ? path + err : err), qPrintable(errors));
+    }
+}
+
+void tst_ToolInput::dumpLayout()
+{
+    // The dump tool lays its document out as a plain-text editor does: the
+    // default layout takes time growing with the square of the line count
+    // (minutes for 20,000 lines). Time is for the benchmarks to measure, so
+    // this checks that the tool makes that layout at all.
+    const ToolRun run
+            = ToolRun::run(QStringLiteral(READELF),
+                           {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), dumpTool});
+    QVERIFY(run.finished && run.exitCode == 0);
+    QVERIFY(run.out.contains(" _ZN24QPlainTextDocumentLayoutC1EP13QTextDocument"));
+}
+
+QTEST_GUILESS_MAIN(tst_ToolInput)
+#include "tst_toolinput.moc"
