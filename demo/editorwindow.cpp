@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -103,8 +104,7 @@ void EditorWindow::setDarkTheme(bool dark)
 
 void EditorWindow::applyPalette()
 {
-    // The whole application follows the theme, menus and status bar included:
-    // menus are windows of their own and take the application's palette.
+    // The whole application follows the theme, menus and status bar included.
     static const QPalette light = QApplication::palette();
     QPalette palette = light;
     if (isDarkTheme()) {
@@ -138,6 +138,11 @@ void EditorWindow::applyPalette()
     palette.setColor(QPalette::Text, HostTheme::format(HostTheme::Foreground).foreground().color());
     QApplication::setPalette(palette);
     setPalette(palette);
+    // Menus are windows of their own, which the platform theme may give a
+    // palette of their own: neither the window's nor the application's
+    // palette reaches them.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setPalette(palette);
 }
 
 QStringList EditorWindow::catalogLocales()

@@ -62,10 +62,12 @@ pysh_add_plugin_test(tst_pluginloading
     LIBRARIES ColouringText Qt6::Widgets)
 target_include_directories(tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
 
-# The demo host: its plugin loader in this process, and the demo itself.
+# The demo host: its plugin loader and its window in this process, and the
+# demo itself.
 pysh_add_plugin_test(tst_demohost
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tst_demohost.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../demo/editorwindow.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../demo/highlighterpluginloader.cpp
     LIBRARIES ColouringText Qt6::Widgets)

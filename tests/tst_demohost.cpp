@@ -4,6 +4,7 @@
 // is the host for the loader: it links the stand-in host and exports its
 // symbols to the plugin.
 
+#include "editorwindow.h"
 #include "elffile.h"
 #include "highlighterpluginloader.h"
 #include "hostformatruns.h"
@@ -12,14 +13,19 @@
 #include "plugin.h"
 #include "toolrun.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPluginLoader>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
@@ -269,6 +275,7 @@ private slots:
     void demoNamesPathOnce_data();
     void demoNamesPathOnce();
     void demoScreenshot();
+    void editorWindow();
 
 private:
     QTemporaryDir unusablePlugins;
@@ -647,6 +654,48 @@ void tst_DemoHost::demoScreenshot()
     QCOMPARE(dark.size(), light.size());
     QVERIFY(light != dark);
     QVERIFY(meanLightness(dark) < meanLightness(light) / 2);
+}
+
+// The demo's window as a person sees it: the theme on all of it, menus
+// included, the plugin named in the status bar for good, and a word on what a
+// catalog changes.
+void tst_DemoHost::editorWindow()
+{
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader plugins(stream);
+    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    {
+        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("code.py"),
+                            QStringLiteral("x = 1"));
+        const auto *label = window.statusBar()->findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Python syntax highlighting 1.1.0"));
+        // What hovering a menu entry does: a temporary message.
+        window.statusBar()->showMessage(QStringLiteral("hint"));
+        QVERIFY(label->isVisibleTo(&window));
+
+        // Menus are windows of their own.
+        QMenu *menu = window.menuBar()->actions().constFirst()->menu();
+        QVERIFY(menu);
+        const auto menuLightness = [menu] {
+            return meanLightness(menu->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        };
+        const qreal light = menuLightness();
+        window.setDarkTheme(true);
+        QVERIFY2(menuLightness() < light / 2, qPrintable(QString::number(menuLightness())));
+        QVERIFY(qGray(window.statusBar()->grab().toImage().pixel(2, 2)) < 96);
+        window.setDarkTheme(false);
+        QCOMPARE(menuLightness(), light);
+
+        QVERIFY(window.setCatalog(QStringLiteral("de_DE")));
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Installed the catalog for de_DE: it holds no translations yet"));
+        // The catalog lives in the plugin, which is unloaded next.
+        QVERIFY(window.setCatalog(QString()));
+    }
+    plugins.unloadAll();
+    QCOMPARE(diagnostics, QString());
 }
 
 QTEST_MAIN(tst_DemoHost)
