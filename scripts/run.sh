@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake --preset release
-cmake --build --preset release --target pythonhighlight-demo -j"$(nproc)"
+cmake --build --preset release --target pysh_demo -j"$(nproc)"
 
 demo=build/release/demo/pythonhighlight-demo
 sample=demo/sample.py

@@ -8,22 +8,22 @@ add_test(NAME install_tree
 set_tests_properties(install_tree PROPERTIES FIXTURES_SETUP installed)
 
 # Loads the installed plugin as a host does; it links nothing of the plugin.
-qt_add_executable(tst_installedplugin
+qt_add_executable(pysh_tst_installedplugin
     ${CMAKE_CURRENT_LIST_DIR}/tst_installedplugin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
 )
-target_include_directories(tst_installedplugin PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
-set_target_properties(tst_installedplugin PROPERTIES ENABLE_EXPORTS ON)
-target_link_libraries(tst_installedplugin PRIVATE
-    StandInHost ColouringText Qt6::Widgets Qt6::Test pysh_options)
-target_compile_definitions(tst_installedplugin PRIVATE
+target_include_directories(pysh_tst_installedplugin PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+set_target_properties(pysh_tst_installedplugin PROPERTIES OUTPUT_NAME tst_installedplugin ENABLE_EXPORTS ON)
+target_link_libraries(pysh_tst_installedplugin PRIVATE
+    pysh_standinhost pysh_colouringtext Qt6::Widgets Qt6::Test pysh_options)
+target_compile_definitions(pysh_tst_installedplugin PRIVATE
     INSTALL_PREFIX="${install_prefix}"
     PLUGIN_DIR="${PYTHONSYNTAXHIGHLIGHTER_PLUGIN_DIR}"
-    PLUGIN_NAME="$<TARGET_FILE_NAME:PythonSyntaxHighlighter>"
+    PLUGIN_NAME="$<TARGET_FILE_NAME:pysh_plugin>"
     BIN_DIR="${CMAKE_INSTALL_BINDIR}"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     READELF="${PYSH_READELF}")
-add_test(NAME tst_installedplugin COMMAND tst_installedplugin)
+add_test(NAME tst_installedplugin COMMAND pysh_tst_installedplugin)
 set_tests_properties(tst_installedplugin PROPERTIES
     ENVIRONMENT QT_QPA_PLATFORM=offscreen
     FIXTURES_REQUIRED installed)
@@ -35,6 +35,6 @@ if(PYSH_DPKG_DEB AND PYSH_DPKG_SHLIBDEPS)
     add_test(NAME packages
         COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/packages
-            -DPLUGIN=$<TARGET_FILE_NAME:PythonSyntaxHighlighter>
+            -DPLUGIN=$<TARGET_FILE_NAME:pysh_plugin>
             -P ${CMAKE_CURRENT_LIST_DIR}/packagecheck.cmake)
 endif()

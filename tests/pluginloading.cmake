@@ -17,31 +17,31 @@ foreach(fixture nometadata notahighlighter otherkindplugin nullhighlighter)
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
     # Unloadable, as the real plugin is.
     target_link_libraries(pysh_fixture_${fixture} PRIVATE
-        HostInterfaces Qt6::Core pysh_options pysh_unloadable)
+        pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
 endforeach()
 
 # What the units below share: reading ELF files, running programs, and the
 # files mapped into the process.
-add_library(PluginTestSupport STATIC
+add_library(pysh_plugintestsupport STATIC
     ${CMAKE_CURRENT_LIST_DIR}/elffile.cpp ${CMAKE_CURRENT_LIST_DIR}/elffile.h
     ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.h
     ${CMAKE_CURRENT_LIST_DIR}/toolrun.cpp ${CMAKE_CURRENT_LIST_DIR}/toolrun.h
 )
-target_include_directories(PluginTestSupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(PluginTestSupport PUBLIC Qt6::Core PRIVATE pysh_options)
+target_include_directories(pysh_plugintestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(pysh_plugintestsupport PUBLIC Qt6::Core PRIVATE pysh_options)
 
 # The units load the plugin, so each is the host: the plugin binds GenericPlugin
 # and Cfg from the test executable.
 function(pysh_add_plugin_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
-    qt_add_executable(${name} ${ARG_SOURCES})
-    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
-    target_link_libraries(${name} PRIVATE
-        StandInHost PluginTestSupport ${ARG_LIBRARIES} Qt6::Test pysh_options)
-    target_compile_definitions(${name} PRIVATE
-        PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>")
-    add_dependencies(${name} PythonSyntaxHighlighter)
-    add_test(NAME ${name} COMMAND ${name})
+    qt_add_executable(pysh_${name} ${ARG_SOURCES})
+    set_target_properties(pysh_${name} PROPERTIES OUTPUT_NAME ${name} ENABLE_EXPORTS ON)
+    target_link_libraries(pysh_${name} PRIVATE
+        pysh_standinhost pysh_plugintestsupport ${ARG_LIBRARIES} Qt6::Test pysh_options)
+    target_compile_definitions(pysh_${name} PRIVATE
+        PLUGIN_FILE="$<TARGET_FILE:pysh_plugin>")
+    add_dependencies(pysh_${name} pysh_plugin)
+    add_test(NAME ${name} COMMAND pysh_${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
@@ -49,7 +49,7 @@ endfunction()
 pysh_add_plugin_test(tst_pluginlibrary
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pluginlibrary.cpp
     LIBRARIES ${CMAKE_DL_LIBS})
-target_compile_definitions(tst_pluginlibrary PRIVATE
+target_compile_definitions(pysh_tst_pluginlibrary PRIVATE
     READELF="${PYSH_READELF}"
     QTPLUGININFO="${PYSH_QTPLUGININFO}")
 
@@ -59,8 +59,8 @@ pysh_add_plugin_test(tst_pluginloading
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tst_pluginloading.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
-    LIBRARIES ColouringText Qt6::Widgets)
-target_include_directories(tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+    LIBRARIES pysh_colouringtext Qt6::Widgets)
+target_include_directories(pysh_tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
 
 # The demo host: its plugin loader and its window in this process, and the
 # demo itself.
@@ -70,29 +70,29 @@ pysh_add_plugin_test(tst_demohost
         ${CMAKE_CURRENT_LIST_DIR}/../demo/editorwindow.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../demo/highlighterpluginloader.cpp
-    LIBRARIES ColouringText Qt6::Widgets)
-target_include_directories(tst_demohost PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
-target_compile_definitions(tst_demohost PRIVATE
-    DEMO_FILE="$<TARGET_FILE:pythonhighlight-demo>"
+    LIBRARIES pysh_colouringtext Qt6::Widgets)
+target_include_directories(pysh_tst_demohost PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+target_compile_definitions(pysh_tst_demohost PRIVATE
+    DEMO_FILE="$<TARGET_FILE:pysh_demo>"
     NO_METADATA_FILE="$<TARGET_FILE:pysh_fixture_nometadata>"
     NOT_A_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_notahighlighter>"
     OTHER_KIND_PLUGIN_FILE="$<TARGET_FILE:pysh_fixture_otherkindplugin>"
     NULL_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_nullhighlighter>"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
-add_dependencies(tst_demohost pythonhighlight-demo
+add_dependencies(pysh_tst_demohost pysh_demo
     pysh_fixture_nometadata pysh_fixture_notahighlighter pysh_fixture_otherkindplugin
     pysh_fixture_nullhighlighter)
 
 # Fifty cycles of loading, using and unloading the plugin in one process. It
 # prints the resident memory per cycle and fails if it keeps growing, if the
 # library stays mapped or if anything is printed during the cycles.
-qt_add_executable(loadcycles ${CMAKE_CURRENT_LIST_DIR}/loadcycles.cpp)
-set_target_properties(loadcycles PROPERTIES ENABLE_EXPORTS ON)
-target_link_libraries(loadcycles PRIVATE StandInHost PluginTestSupport Qt6::Widgets pysh_options)
-target_compile_definitions(loadcycles PRIVATE PLUGIN_FILE="$<TARGET_FILE:PythonSyntaxHighlighter>")
-add_dependencies(loadcycles PythonSyntaxHighlighter)
+qt_add_executable(pysh_loadcycles ${CMAKE_CURRENT_LIST_DIR}/loadcycles.cpp)
+set_target_properties(pysh_loadcycles PROPERTIES OUTPUT_NAME loadcycles ENABLE_EXPORTS ON)
+target_link_libraries(pysh_loadcycles PRIVATE pysh_standinhost pysh_plugintestsupport Qt6::Widgets pysh_options)
+target_compile_definitions(pysh_loadcycles PRIVATE PLUGIN_FILE="$<TARGET_FILE:pysh_plugin>")
+add_dependencies(pysh_loadcycles pysh_plugin)
 
-add_test(NAME loadcycles COMMAND loadcycles)
+add_test(NAME loadcycles COMMAND pysh_loadcycles)
 set_tests_properties(loadcycles PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
 # The same under memcheck: no invalid access and no definite leak. Not with the
@@ -104,7 +104,7 @@ if(PYSH_VALGRIND AND NOT PYSH_SANITIZE)
     add_test(NAME loadcycles_memcheck
         COMMAND ${PYSH_VALGRIND} --tool=memcheck --error-exitcode=1
             --errors-for-leak-kinds=definite --leak-check=full
-            $<TARGET_FILE:loadcycles>)
+            $<TARGET_FILE:pysh_loadcycles>)
     set_tests_properties(loadcycles_memcheck PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
         TIMEOUT 1200)
@@ -114,7 +114,7 @@ if(PYSH_VALGRIND AND NOT PYSH_SANITIZE)
     add_test(NAME tst_pluginloading_memcheck
         COMMAND ${PYSH_VALGRIND} --tool=memcheck --error-exitcode=1
             --errors-for-leak-kinds=definite --leak-check=full
-            $<TARGET_FILE:tst_pluginloading> highlightersDieWithThePlugin)
+            $<TARGET_FILE:pysh_tst_pluginloading> highlightersDieWithThePlugin)
     set_tests_properties(tst_pluginloading_memcheck PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
         TIMEOUT 600)
