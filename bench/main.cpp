@@ -29,6 +29,8 @@
 #include <functional>
 #include <malloc.h>
 
+using namespace Pysh;
+
 namespace {
 QTextStream out(stdout);
 

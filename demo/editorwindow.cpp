@@ -20,6 +20,8 @@
 #include <QTextStream>
 #include <QTranslator>
 
+using namespace Pysh;
+
 namespace {
 const QString catalogDirectory = QStringLiteral(":/msg/translations");
 const QString catalogPrefix = QStringLiteral("PythonSyntaxHighlighter_");

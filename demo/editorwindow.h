@@ -12,6 +12,8 @@ class QTextStream;
 class QTranslator;
 class SyntaxHighlighterPlugin;
 
+namespace Pysh {
+
 // An editor window of the host: a plain text editor coloured by a highlighter
 // plugin, with the theme and the plugin's message catalog to choose from.
 class EditorWindow : public QMainWindow
@@ -56,5 +58,7 @@ private:
     QLabel *pluginLabel = nullptr;
     QString catalogLocale;
 };
+
+} // namespace Pysh
 
 #endif // EDITORWINDOW_H

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <optional>
 
+using namespace Pysh;
+
 namespace {
 // Whether length bytes from offset reach past the end of a file of size bytes.
 bool pastEnd(quint64 offset, quint64 length, quint64 size)

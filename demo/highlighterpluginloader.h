@@ -11,6 +11,8 @@ class QJsonObject;
 class QPluginLoader;
 class QTextStream;
 
+namespace Pysh {
+
 // Finds the syntax highlighter plugins of a directory and loads them as the
 // host does: the metadata is checked before anything is loaded, and a plugin
 // that fails a step is reported and left out.
@@ -58,5 +60,7 @@ private:
     // unloaded only after the plugin they duplicate.
     QList<QPluginLoader *> duplicates;
 };
+
+} // namespace Pysh
 
 #endif // HIGHLIGHTERPLUGINLOADER_H

@@ -4,6 +4,8 @@
 
 #include <QTextBlock>
 
+using namespace Pysh;
+
 namespace {
 constexpr HostTheme::Kind allKinds[] = {HostTheme::Foreground, HostTheme::Keyword,
                                         HostTheme::String, HostTheme::Number, HostTheme::Comment};

@@ -8,6 +8,8 @@
 
 class QTextBlock;
 
+namespace Pysh {
+
 // Reads back how a highlighter coloured a block in terms of the host's own
 // format classes: each character's format is matched against the formats the
 // current theme hands out.
@@ -27,5 +29,7 @@ public:
 
     static QString kindName(int kind);
 };
+
+} // namespace Pysh
 
 #endif // HOSTFORMATRUNS_H

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+using namespace Pysh;
+
 namespace {
 // Both batch modes render without a display.
 bool needsNoDisplay(int argc, char *argv[])

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace Pysh;
+
 namespace {
 constexpr unsigned char segmentSeparator = 0xf0;
 constexpr unsigned char rawUnit = 0xff;

@@ -2,6 +2,8 @@
 
 #include "hosttheme.h"
 
+using namespace Pysh;
+
 QTextCharFormat Cfg::getSyntaxForegroundFormat()
 {
     return HostTheme::request(HostTheme::Foreground);

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <array>
 
+using namespace Pysh;
+
 namespace {
 constexpr int kindCount = HostTheme::Comment + 1;
 

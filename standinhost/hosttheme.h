@@ -3,6 +3,8 @@
 
 #include <QTextCharFormat>
 
+namespace Pysh {
+
 // The stand-in host's configuration: the syntax formats that Cfg hands out.
 // A host switches between a light and a dark theme; tests may set single
 // formats and count how often the plugin asks for them.
@@ -25,5 +27,7 @@ public:
     // Used by the Cfg getters: the format of a kind, counted as one request.
     static QTextCharFormat request(Kind kind);
 };
+
+} // namespace Pysh
 
 #endif // HOSTTHEME_H

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace Pysh;
+
 ElfFile ElfFile::read(const QString &path)
 {
     ElfFile elf;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace Pysh {
+
 // A section of an ELF file, as its section header describes it.
 struct ElfSection
 {
@@ -32,5 +34,7 @@ struct ElfFile
     // The address of a function in the static symbol table, 0 if absent.
     quint64 functionAddress(const QByteArray &name) const;
 };
+
+} // namespace Pysh
 
 #endif // ELFFILE_H

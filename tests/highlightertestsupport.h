@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+namespace Pysh {
+
 // A PythonHighlighter that shows its tables and records which blocks the
 // toolkit asked it to colour.
 class ProbeHighlighter : public PythonHighlighter
@@ -74,5 +76,7 @@ struct HighlightedDocument
     QTextDocument document;
     ProbeHighlighter *highlighter = nullptr; // owned by the document
 };
+
+} // namespace Pysh
 
 #endif // HIGHLIGHTERTESTSUPPORT_H

@@ -33,12 +33,15 @@
 
 #include <unistd.h>
 
+using namespace Pysh;
+
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizers' allocator interface, which GCC ships no header for.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #if __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>
+
 #define PYSH_HAVE_MEMCHECK
 #endif
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Pysh;
+
 MappedFiles::Mapping MappedFiles::mappingOf(const QString &path)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace Pysh {
+
 // Which files are mapped into this process, as /proc/self/maps lists them.
 class MappedFiles
 {
@@ -13,5 +15,7 @@ public:
 
     static Mapping mappingOf(const QString &path);
 };
+
+} // namespace Pysh
 
 #endif // MAPPEDFILES_H

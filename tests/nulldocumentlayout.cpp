@@ -1,5 +1,7 @@
 #include "nulldocumentlayout.h"
 
+using namespace Pysh;
+
 NullDocumentLayout::NullDocumentLayout(QTextDocument *document)
     : QAbstractTextDocumentLayout(document)
 { }

@@ -3,6 +3,8 @@
 
 #include <QAbstractTextDocumentLayout>
 
+namespace Pysh {
+
 // A document layout that lays nothing out. The toolkit colours a document only
 // once it has a layout; with this one, tests of huge documents measure the
 // colouring rather than the shaping of text that nobody will see.
@@ -21,5 +23,7 @@ public:
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 };
+
+} // namespace Pysh
 
 #endif // NULLDOCUMENTLAYOUT_H

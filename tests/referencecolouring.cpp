@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+using namespace Pysh;
+
 namespace {
 enum State { Normal, Keyword, DefClassName, Self, Operator, Brace, String, Number, Comment };
 

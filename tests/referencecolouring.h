@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace Pysh {
+
 // The colouring of one block, computed as plainly as possible from the rule
 // table and the two triple-quote passes, to hold the real highlighter to.
 // States are those of PythonSyntaxHighlighterPlugin::State, one per UTF-16
@@ -23,5 +25,7 @@ public:
     // A whole document coloured from scratch, one block per entry.
     static QList<Block> colourDocument(const QStringList &blocks);
 };
+
+} // namespace Pysh
 
 #endif // REFERENCECOLOURING_H

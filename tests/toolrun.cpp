@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+using namespace Pysh;
+
 ToolRun ToolRun::run(const QString &program, const QStringList &arguments)
 {
     QProcess process;

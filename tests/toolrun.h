@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+namespace Pysh {
+
 // A program run to its end, with what it printed; for the tests that run the
 // project's tools and the binary utilities.
 struct ToolRun
@@ -16,5 +18,7 @@ struct ToolRun
     // Runs program on the offscreen platform and waits up to two minutes.
     static ToolRun run(const QString &program, const QStringList &arguments);
 };
+
+} // namespace Pysh
 
 #endif // TOOLRUN_H

@@ -37,6 +37,8 @@
 #include <cstring>
 #include <functional>
 
+using namespace Pysh;
+
 namespace {
 const QString pluginFile = QStringLiteral(PLUGIN_FILE);
 

@@ -1,10 +1,12 @@
+#include "colouringtext.h"
 #include "highlightertestsupport.h"
 #include "nulldocumentlayout.h"
 #include "referencecolouring.h"
-#include "colouringtext.h"
 
 #include <QTextCursor>
 #include <QtTest>
+
+using namespace Pysh;
 
 // Blocks and documents far larger or stranger than any real source file. Each
 // row states its colouring, taken from the reference colouring where that is

@@ -16,6 +16,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+using namespace Pysh;
+
 namespace {
 const QString prefix = QStringLiteral(INSTALL_PREFIX);
 const QString pluginPath = prefix + QStringLiteral("/" PLUGIN_DIR "/" PLUGIN_NAME);

@@ -24,6 +24,8 @@
 
 #include <cstring>
 
+using namespace Pysh;
+
 // Qt's hook table for tools that track objects (version 1 and later): the
 // version, the table's size, and a function called for every new QObject.
 extern quintptr qtHookData[];

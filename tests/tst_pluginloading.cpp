@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+using namespace Pysh;
+
 namespace {
 const QString pluginFile = QStringLiteral(PLUGIN_FILE);
 

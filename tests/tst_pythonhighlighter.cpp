@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QtTest>
 
+using namespace Pysh;
+
 using State = PythonHighlighter::State;
 
 static QString numbers(const QList<int> &list)

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace Pysh;
+
 namespace {
 class CodeEditor : public QPlainTextEdit
 {

@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+using namespace Pysh;
+
 // Holds PythonHighlighter to the plain reference colouring, code unit by code
 // unit and block state by block state, on real sources, on random text and
 // through random edits.

@@ -18,6 +18,8 @@
 
 #include <limits>
 
+using namespace Pysh;
+
 namespace {
 const QString dumpTool = QStringLiteral(DUMP_FILE);
 const QString demoTool = QStringLiteral(DEMO_FILE);

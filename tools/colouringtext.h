@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+namespace Pysh {
+
 // Reading a block's colouring back, shared by the dump tool, the tests and the
 // demo host.
 
@@ -47,5 +49,7 @@ QString runLengths(const QList<int> &values, NameOf nameOf)
     }
     return runs;
 }
+
+} // namespace Pysh
 
 #endif // COLOURINGTEXT_H

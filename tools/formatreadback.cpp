@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QTextBlock>
 
+using namespace Pysh;
+
 namespace {
 constexpr int stateProperty = QTextFormat::UserProperty;
 }

@@ -8,6 +8,8 @@
 
 class QTextBlock;
 
+namespace Pysh {
+
 // Reads back what a PythonHighlighter did to a block, for tools and tests.
 // The format map it hands out gives every State a format of its own, marked
 // with the State, so that each code unit's format tells which State won there.
@@ -28,5 +30,7 @@ public:
 
     static QString numberName(int state);
 };
+
+} // namespace Pysh
 
 #endif // FORMATREADBACK_H

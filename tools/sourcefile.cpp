@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <limits>
 
+using namespace Pysh;
+
 namespace {
 // Why a file of this status is refused; empty when it is not.
 QString refusal(const struct stat &status, qint64 sizeLimit)

@@ -9,6 +9,8 @@
 class QCommandLineOption;
 class QTextStream;
 
+namespace Pysh {
+
 // The source file a tool shows. Anything but a regular file, and a file over a
 // size limit, is refused before a byte is read: a FIFO would block, a device
 // or a file that keeps growing would never end, and a document costs some 23
@@ -50,5 +52,7 @@ private:
     QString error;
     QString mended;
 };
+
+} // namespace Pysh
 
 #endif // SOURCEFILE_H

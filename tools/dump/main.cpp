@@ -13,6 +13,8 @@
 #include <QTextDocument>
 #include <QTextStream>
 
+using namespace Pysh;
+
 int main(int argc, char *argv[])
 {
     // Nothing is shown: the document only needs fonts for its layout.
