@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QTextCharFormat>
 
-class PythonSyntaxHighlighterPlugin : public GenericPlugin, public SyntaxHighlighterPlugin
+class PythonSyntaxHighlighterPlugin final : public GenericPlugin, public SyntaxHighlighterPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID Plugin_iid FILE "pythonsyntaxhighlighterplugin.json")
