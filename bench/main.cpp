@@ -1,6 +1,7 @@
 // Measures PythonHighlighter against what the toolkit itself costs.
 //
 //   pythonhighlighter-bench [--reps N] [--full] [--callgrind] [FILE.py...]
+//   pythonhighlighter-bench --growth
 //
 // Three highlighters colour fresh documents, each built the same way and
 // untimed: the floor (one format over each block, state 0), the replay
@@ -15,11 +16,13 @@
 // Without files, the corpus is /usr/lib/python3.11/*.py, sorted by name and
 // joined. --full measures only the full colourings. --callgrind colours each
 // document once per highlighter and map, and dumps callgrind's counts of each
-// colouring under its own name (see bench/callgrind.sh).
+// colouring under its own name (see bench/callgrind.sh). --growth runs the
+// growth gate instead (growthgate.h).
 
 #include "countinghighlighter.h"
 #include "floorhighlighter.h"
 #include "formatreadback.h"
+#include "growthgate.h"
 #include "pythonhighlighter.h"
 #include "pythonsyntaxhighlighterplugin.h"
 #include "replayhighlighter.h"
@@ -553,8 +556,11 @@ int main(int argc, char *argv[])
             callgrind = true;
         } else if (args.at(i) == QLatin1String("--full")) {
             fullOnly = true;
+        } else if (args.at(i) == QLatin1String("--growth")) {
+            return GrowthGate::run(out);
         } else if (args.at(i).startsWith(QLatin1Char('-'))) {
-            out << "usage: pythonhighlighter-bench [--reps N] [--full] [--callgrind] [FILE.py...]"
+            out << "usage: pythonhighlighter-bench [--reps N] [--full] [--callgrind] [FILE.py...]\n"
+                   "       pythonhighlighter-bench --growth"
                 << Qt::endl;
             return 2;
         } else {
