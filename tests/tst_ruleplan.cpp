@@ -58,6 +58,15 @@ void tst_RulePlan::matchesThePatterns_data()
             rule(QStringLiteral("\\=")),
             rule(QStringLiteral("//[^\\n]*")),
             rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))};
+    // A name rule ahead of the rule of its word, numbers ahead of operators.
+    QTest::newRow("recognised shapes, other order") << QList<Rule>{
+            rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 1),
+            rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b")),
+            rule(QStringLiteral("'(?:[^'\\\\]|\\\\.)*+(?:'|(?=\\\\?\\z)(*COMMIT)(*FAIL))")),
+            rule(QStringLiteral("\\bif\\b")),
+            rule(QStringLiteral("\\-")),
+            rule(QStringLiteral("\\=\\=")),
+            rule(QStringLiteral("#[^\\n]*"))};
     // Near misses of those shapes, which must not be taken for them.
     QTest::newRow("left to the engine") << QList<Rule>{
             rule(QStringLiteral("\\d+")),
