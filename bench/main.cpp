@@ -1,69 +1,65 @@
-// Measures PythonHighlighter against the floor: a highlighter that does nothing
-// but set one format per block. Every figure is the median of several runs,
-// taken alternately with the floor after a warm-up, and given as a ratio to it.
+// Measures PythonHighlighter against what the toolkit itself costs.
 //
-//   pythonhighlighter-bench [--reps N] [--callgrind] [FILE.py...]
+//   pythonhighlighter-bench [--reps N] [--full] [--callgrind] [FILE.py...]
+//   pythonhighlighter-bench --growth
 //
-// Without files, the corpus is every top-level .py file of the Python standard
-// library, sorted by name and joined. With --callgrind, only one full colouring
-// of each kind runs, inside colourWithFloor() and colourWithPython(), so that
-// callgrind_annotate --inclusive=yes gives the instruction counts of both.
+// Three highlighters colour fresh documents, each built the same way and
+// untimed: the floor (one format over each block, state 0), the replay
+// (PythonHighlighter's own output, recorded beforehand and set again run by
+// run without reading the text) and PythonHighlighter. The floor is what the
+// toolkit costs; the replay is what any highlighter with this output costs at
+// least. Every repetition runs the three in a rotated order, and each figure
+// is the median of the per-repetition ratios, with their range. Everything
+// runs twice: with a format map that gives every State a format of its own,
+// and with the stand-in host's map, where several States share one.
+//
+// Without files, the corpus is /usr/lib/python3.11/*.py, sorted by name and
+// joined. --full measures only the full colourings. --callgrind colours each
+// document once per highlighter and map, and dumps callgrind's counts of each
+// colouring under its own name (see bench/callgrind.sh). --growth runs the
+// growth gate instead (growthgate.h).
 
 #include "countinghighlighter.h"
 #include "floorhighlighter.h"
 #include "formatreadback.h"
+#include "growthgate.h"
 #include "pythonhighlighter.h"
+#include "pythonsyntaxhighlighterplugin.h"
+#include "replayhighlighter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPlainTextDocumentLayout>
-#include <QProcess>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <malloc.h>
+#include <memory>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PYSH_BENCH_CALLGRIND 1
+#endif
 
 using namespace Pysh;
 
 namespace {
 QTextStream out(stdout);
 
-const PythonHighlighter::FormatMap &formatMap()
-{
-    static const PythonHighlighter::FormatMap map = FormatReadback::distinctFormats();
-    return map;
-}
-
-QString stdlibDirectory()
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sysconfig; print(sysconfig.get_paths()['stdlib'])")});
-    if (python.waitForFinished(10000) && python.exitCode() == 0) {
-        const QString path = QString::fromLocal8Bit(python.readAllStandardOutput()).trimmed();
-        if (QDir(path).exists())
-            return path;
-    }
-    QStringList candidates
-            = QDir(QStringLiteral("/usr/lib"))
-                      .entryList({QStringLiteral("python3*")}, QDir::Dirs, QDir::Name);
-    return candidates.isEmpty() ? QString() : QStringLiteral("/usr/lib/") + candidates.last();
-}
+const QString corpusDirectory = QStringLiteral("/usr/lib/python3.11");
 
 QStringList defaultCorpusFiles()
 {
-    const QString directory = stdlibDirectory();
-    if (directory.isEmpty())
-        return {};
     QStringList files;
-    const QDir dir(directory);
+    const QDir dir(corpusDirectory);
     for (const QString &name : dir.entryList({QStringLiteral("*.py")}, QDir::Files, QDir::Name))
         files.append(dir.filePath(name));
     return files;
@@ -90,10 +86,20 @@ QString readCorpus(const QStringList &files)
 quint32 checksum(const QString &text)
 {
     quint32 hash = 2166136261u;
-    for (const QChar c : text) {
+    for (const QChar c : text)
         hash = (hash ^ c.unicode()) * 16777619u;
-    }
     return hash;
+}
+
+// The first lines of the text, each with its line feed.
+QString firstLines(const QString &text, int lines)
+{
+    qsizetype end = 0;
+    for (int i = 0; i < lines && end < text.size(); ++i) {
+        end = text.indexOf(QLatin1Char('\n'), end);
+        end = end < 0 ? text.size() : end + 1;
+    }
+    return text.left(end);
 }
 
 // A line of ordinary code, repeated up to the given length.
@@ -106,34 +112,6 @@ QString ordinaryLine(qsizetype length)
     return line;
 }
 
-qint64 median(QList<qint64> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.at(samples.size() / 2);
-}
-
-struct Pair
-{
-    qint64 floor = 0;
-    qint64 python = 0;
-    double ratio() const { return floor > 0 ? double(python) / double(floor) : 0.0; }
-};
-
-// Runs both measurements alternately, after one warm-up of each.
-Pair alternate(int reps, const std::function<qint64()> &floorRun,
-               const std::function<qint64()> &pythonRun)
-{
-    floorRun();
-    pythonRun();
-    QList<qint64> floors;
-    QList<qint64> pythons;
-    for (int i = 0; i < reps; ++i) {
-        floors.append(floorRun());
-        pythons.append(pythonRun());
-    }
-    return {median(floors), median(pythons)};
-}
-
 std::unique_ptr<QTextDocument> makeDocument(const QString &text)
 {
     auto document = std::make_unique<QTextDocument>();
@@ -144,95 +122,265 @@ std::unique_ptr<QTextDocument> makeDocument(const QString &text)
     return document;
 }
 
-template<typename Highlighter>
-Highlighter *attach(QTextDocument *document);
-
-template<>
-FloorHighlighter *attach<FloorHighlighter>(QTextDocument *document)
+// The format map the stand-in host's configuration gives the plugin object:
+// each State's format read back from a block that the plugin's own highlighter
+// coloured, at code units whose State the distinct map tells.
+PythonHighlighter::FormatMap hostFormats()
 {
-    return new FloorHighlighter(document);
+    const QString sample = QStringLiteral("class C(self): x = 'a' + 1  # c");
+
+    QTextDocument probe;
+    probe.setDocumentLayout(new QPlainTextDocumentLayout(&probe));
+    probe.setPlainText(sample);
+    const PythonHighlighter::FormatMap distinct = FormatReadback::distinctFormats();
+    (new PythonHighlighter(&probe, &distinct))->rehighlight();
+    const QList<int> states = FormatReadback::statesOf(probe.firstBlock());
+
+    PythonSyntaxHighlighterPlugin plugin;
+    plugin.refreshFormats();
+    QPlainTextEdit editor(sample);
+    plugin.createSyntaxHighlighter(&editor)->rehighlight();
+    const QList<QTextLayout::FormatRange> ranges
+            = editor.document()->firstBlock().layout()->formats();
+
+    PythonHighlighter::FormatMap map;
+    for (const QTextLayout::FormatRange &range : ranges) {
+        for (int i = range.start; i < range.start + range.length; ++i)
+            map.insert(PythonHighlighter::State(states.at(i)), range.format);
+    }
+    if (map.size() != PythonHighlighter::State::COMMENT + 1)
+        qFatal("the sample shows only %d States", int(map.size()));
+    return map;
 }
 
-template<>
-PythonHighlighter *attach<PythonHighlighter>(QTextDocument *document)
+enum Side { Floor, Replay, Python };
+constexpr int sideCount = 3;
+const char *const sideNames[sideCount] = {"floor", "replay", "PythonHighlighter"};
+
+struct Variant
 {
-    return new PythonHighlighter(document, &formatMap());
+    QString name;
+    PythonHighlighter::FormatMap formats;
+    // PythonHighlighter's output on the corpus with these formats.
+    ReplayHighlighter::Colouring colouring;
+};
+
+QSyntaxHighlighter *attach(Side side, QTextDocument *document, const Variant &variant)
+{
+    switch (side) {
+    case Floor:
+        return new FloorHighlighter(document);
+    case Replay:
+        return new ReplayHighlighter(document, &variant.colouring);
+    case Python:
+        break;
+    }
+    return new PythonHighlighter(document, &variant.formats);
 }
 
-template<>
-CountingHighlighter *attach<CountingHighlighter>(QTextDocument *document)
+// Colours the text with PythonHighlighter and records the output, then checks
+// that the replay gives exactly that output.
+bool record(Variant &variant, const QString &text)
 {
-    return new CountingHighlighter(document, &formatMap());
+    {
+        const auto document = makeDocument(text);
+        attach(Python, document.get(), variant)->rehighlight();
+        variant.colouring = ReplayHighlighter::Colouring::record(*document);
+    }
+    const auto document = makeDocument(text);
+    attach(Replay, document.get(), variant)->rehighlight();
+    return ReplayHighlighter::Colouring::record(*document) == variant.colouring;
 }
 
-// One full colouring of a freshly attached highlighter; removing the
-// highlighter afterwards clears the formats again for the next run.
-template<typename Highlighter>
-qint64 fullColouring(QTextDocument *document)
+// One full colouring of a fresh document.
+qint64 fullColouring(const QString &text, Side side, const Variant &variant)
 {
-    Highlighter *highlighter = attach<Highlighter>(document);
+    const auto document = makeDocument(text);
+    QSyntaxHighlighter *highlighter = attach(side, document.get(), variant);
     QElapsedTimer timer;
     timer.start();
     highlighter->rehighlight();
-    const qint64 elapsed = timer.nsecsElapsed();
-    delete highlighter;
-    return elapsed;
+    return timer.nsecsElapsed();
 }
 
-// For callgrind: the colouring alone, without attaching and removing. The
-// counters keep the compiler from folding the two functions into one.
-int floorColourings = 0;
-int pythonColourings = 0;
+using Times = std::array<qint64, sideCount>;
 
-Q_NEVER_INLINE void colourWithFloor(QSyntaxHighlighter *highlighter)
+// Runs each of the sides once per repetition, after a warm-up, in an order
+// rotated from one repetition to the next.
+QList<Times> measure(int reps, const QList<Side> &sides, const std::function<qint64(Side)> &run)
 {
-    highlighter->rehighlight();
-    ++floorColourings;
+    for (const Side side : sides)
+        run(side);
+    QList<Times> times;
+    for (int i = 0; i < reps; ++i) {
+        Times t{};
+        for (qsizetype k = 0; k < sides.size(); ++k) {
+            const Side side = sides.at((i + k) % sides.size());
+            t[side] = run(side);
+        }
+        times.append(t);
+    }
+    return times;
 }
 
-Q_NEVER_INLINE void colourWithPython(QSyntaxHighlighter *highlighter)
+template<typename T>
+T medianOf(QList<T> values)
 {
-    highlighter->rehighlight();
-    pythonColourings += 2;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
-// Inserting text at a position and removing it again, timed separately and
-// summed, with a highlighter that has coloured the document already.
-template<typename Highlighter>
-qint64 editTwice(QTextDocument *document, int position, const QString &text)
+QString fixed(double value, int decimals = 2)
 {
-    Highlighter *highlighter = attach<Highlighter>(document);
-    highlighter->rehighlight();
-    QTextCursor cursor(document);
-    cursor.setPosition(position);
+    return QString::number(value, 'f', decimals);
+}
+
+QString ms(double ns)
+{
+    return fixed(ns / 1e6) + QStringLiteral(" ms");
+}
+
+struct Spread
+{
+    double median = 0;
+    double min = 0;
+    double max = 0;
+
+    QString text() const
+    {
+        return fixed(median) + QStringLiteral(" (") + fixed(min) + QStringLiteral("–") + fixed(max)
+                + QLatin1Char(')');
+    }
+};
+
+// The median, least and greatest of the per-repetition ratios of two sides.
+Spread ratios(const QList<Times> &times, Side numerator, Side denominator)
+{
+    QList<double> values;
+    for (const Times &t : times)
+        values.append(t[denominator] > 0 ? double(t[numerator]) / double(t[denominator]) : 0.0);
+    std::sort(values.begin(), values.end());
+    return {values.at(values.size() / 2), values.first(), values.last()};
+}
+
+qint64 medianTime(const QList<Times> &times, Side side)
+{
+    QList<qint64> values;
+    for (const Times &t : times)
+        values.append(t[side]);
+    return medianOf(values);
+}
+
+struct FullResult
+{
+    Spread full;
+    Spread limit;
+};
+
+FullResult measureFull(int reps, const QString &corpus, const Variant &variant, int lines)
+{
+    const QList<Times> times = measure(reps, {Floor, Replay, Python}, [&](Side side) {
+        return fullColouring(corpus, side, variant);
+    });
+    const FullResult result{ratios(times, Python, Floor), ratios(times, Python, Replay)};
+    out << "full colouring, " << variant.name << ":";
+    for (const Side side : {Floor, Replay, Python}) {
+        const qint64 t = medianTime(times, side);
+        out << ' ' << sideNames[side] << ' ' << ms(t) << " (" << fixed(t / 1e3 / lines, 3)
+            << " us/line)";
+    }
+    out << Qt::endl
+        << "  full_ratio " << result.full.text() << ", limit_ratio " << result.limit.text() << ", "
+        << reps << " repetitions" << Qt::endl;
+    return result;
+}
+
+#ifdef PYSH_BENCH_CALLGRIND
+// Each full colouring in a callgrind dump of its own, named after the map and
+// the highlighter; the counts of everything else are thrown away.
+void callgrindFull(const QString &corpus, const QList<Variant> &variants)
+{
+    for (const Variant &variant : variants) {
+        for (const Side side : {Floor, Replay, Python}) {
+            const auto document = makeDocument(corpus);
+            QSyntaxHighlighter *highlighter = attach(side, document.get(), variant);
+            const QByteArray name = (QStringLiteral("full ") + variant.name + QLatin1Char(' ')
+                                     + QLatin1String(sideNames[side]))
+                                            .toUtf8();
+            CALLGRIND_ZERO_STATS;
+            highlighter->rehighlight();
+            CALLGRIND_DUMP_STATS_AT(name.constData());
+        }
+    }
+}
+#endif
+
+// Sorted per-keystroke times: the median and the 99th percentile.
+struct Keystrokes
+{
+    QList<qint64> times;
+
+    qint64 median() const { return times.at(times.size() / 2); }
+    qint64 p99() const { return times.at(qMin(times.size() - 1, times.size() * 99 / 100)); }
+};
+
+// Types count characters, one keystroke at a time, at the end of the middle
+// line of the text; the floor and PythonHighlighter take turns, each on a
+// document it has coloured already.
+std::array<Keystrokes, sideCount> typeInTheMiddle(const QString &text, const Variant &variant,
+                                                  int count)
+{
+    const QString typed = QStringLiteral("total = compute(a, b[1]) + 42  # note ");
+    std::array<std::unique_ptr<QTextDocument>, sideCount> documents;
+    std::array<QTextCursor, sideCount> cursors;
+    for (const Side side : {Floor, Python}) {
+        documents[side] = makeDocument(text);
+        attach(side, documents[side].get(), variant)->rehighlight();
+        const QTextBlock middle
+                = documents[side]->findBlockByNumber(documents[side]->blockCount() / 2);
+        cursors[side] = QTextCursor(middle);
+        cursors[side].movePosition(QTextCursor::EndOfBlock);
+    }
+    std::array<Keystrokes, sideCount> result;
     QElapsedTimer timer;
-    timer.start();
-    cursor.insertText(text);
-    qint64 elapsed = timer.nsecsElapsed();
-    cursor.setPosition(position);
-    cursor.setPosition(position + int(text.size()), QTextCursor::KeepAnchor);
-    timer.start();
-    cursor.removeSelectedText();
-    elapsed += timer.nsecsElapsed();
-    delete highlighter;
+    for (int i = 0; i < count; ++i) {
+        for (const Side side : {Floor, Python}) {
+            const QString key = typed.at(i % typed.size());
+            timer.start();
+            cursors[side].insertText(key);
+            result[side].times.append(timer.nsecsElapsed());
+        }
+    }
+    for (Keystrokes &k : result)
+        std::sort(k.times.begin(), k.times.end());
+    return result;
+}
+
+// Types the text at the start of the document, one keystroke at a time, or
+// removes as much from there with backspaces: the time of all keystrokes.
+qint64 typeAtTheTop(QTextDocument *document, const QString &typed, bool backspaces)
+{
+    QTextCursor cursor(document);
+    if (backspaces)
+        cursor.setPosition(int(typed.size()));
+    QElapsedTimer timer;
+    qint64 elapsed = 0;
+    for (const QChar c : typed) {
+        timer.start();
+        if (backspaces)
+            cursor.deletePreviousChar();
+        else
+            cursor.insertText(QString(c));
+        elapsed += timer.nsecsElapsed();
+    }
     return elapsed;
 }
 
-// Blocks re-coloured by inserting and removing the text, untimed.
-int reach(QTextDocument *document, int position, const QString &text)
+// Bytes in use on the heap, the main arena's and the mapped chunks'.
+qint64 heapInUse()
 {
-    auto *highlighter = attach<CountingHighlighter>(document);
-    highlighter->rehighlight();
-    highlighter->colouredBlocks = 0;
-    QTextCursor cursor(document);
-    cursor.setPosition(position);
-    cursor.insertText(text);
-    cursor.setPosition(position);
-    cursor.setPosition(position + int(text.size()), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    const int blocks = highlighter->colouredBlocks;
-    delete highlighter;
-    return blocks;
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 struct Construction
@@ -242,31 +390,153 @@ struct Construction
 };
 
 // Many highlighters on one empty document: time and heap growth per highlighter.
-template<typename Highlighter>
-Construction construct(int count)
+Construction construct(Side side, const Variant &variant, int count)
 {
     QTextDocument document;
-    QList<Highlighter *> highlighters;
+    QList<QSyntaxHighlighter *> highlighters;
     highlighters.reserve(count);
-    const size_t before = mallinfo2().uordblks;
+    const qint64 before = heapInUse();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i)
-        highlighters.append(attach<Highlighter>(&document));
+        highlighters.append(attach(side, &document, variant));
     const qint64 elapsed = timer.nsecsElapsed();
-    const size_t after = mallinfo2().uordblks;
+    const qint64 after = heapInUse();
     qDeleteAll(highlighters);
-    return {elapsed / count, qint64(after - before) / count};
+    return {elapsed / count, (after - before) / count};
 }
 
-QString ms(qint64 ns)
+QString ratioText(qint64 numerator, qint64 denominator)
 {
-    return QString::number(double(ns) / 1e6, 'f', 2) + QStringLiteral(" ms");
+    return denominator > 0 ? fixed(double(numerator) / double(denominator)) : QStringLiteral("-");
 }
 
-QString fixed(double value, int decimals = 2)
+// What a user of an editor notices, with the host's formats; reported, not
+// judged.
+void measureUserFigures(int reps, const QString &corpus, const Variant &host)
 {
-    return QString::number(value, 'f', decimals);
+    const QString file = firstLines(corpus, 5000);
+    const int fileLines = int(file.count(QLatin1Char('\n')));
+
+    const int keystrokes = 500;
+    const auto typed = typeInTheMiddle(file, host, keystrokes);
+    out << "keystroke at the end of the middle line of a " << fileLines << "-line file ("
+        << keystrokes << " keystrokes): median floor " << fixed(typed[Floor].median() / 1e3, 1)
+        << " us, PythonHighlighter " << fixed(typed[Python].median() / 1e3, 1) << " us, ratio "
+        << ratioText(typed[Python].median(), typed[Floor].median()) << "; 99th percentile floor "
+        << fixed(typed[Floor].p99() / 1e3, 1) << " us, PythonHighlighter "
+        << fixed(typed[Python].p99() / 1e3, 1) << " us, ratio "
+        << ratioText(typed[Python].p99(), typed[Floor].p99()) << Qt::endl;
+
+    const QString quotes = QStringLiteral("\"\"\"");
+    int reached = 0;
+    {
+        const auto document = makeDocument(file);
+        auto *counting = new CountingHighlighter(document.get(), &host.formats);
+        counting->rehighlight();
+        counting->colouredBlocks = 0;
+        typeAtTheTop(document.get(), quotes, false);
+        typeAtTheTop(document.get(), quotes, true);
+        reached = counting->colouredBlocks;
+    }
+    std::array<QList<Times>, 2> quoting;
+    for (const bool backspaces : {false, true}) {
+        quoting[backspaces] = measure(reps, {Floor, Python}, [&](Side side) {
+            const auto document = makeDocument(backspaces ? quotes + file : file);
+            attach(side, document.get(), host)->rehighlight();
+            return typeAtTheTop(document.get(), quotes, backspaces);
+        });
+    }
+    out << "typing \"\"\" at the top of the " << fileLines << "-line file and removing it ("
+        << reached << " blocks re-coloured):";
+    for (const bool backspaces : {false, true}) {
+        out << (backspaces ? "; removing" : " typing") << " floor "
+            << ms(medianTime(quoting[backspaces], Floor)) << ", PythonHighlighter "
+            << ms(medianTime(quoting[backspaces], Python)) << ", ratio "
+            << ratios(quoting[backspaces], Python, Floor).text();
+    }
+    out << Qt::endl;
+
+    // About 10 MB of source: the corpus repeated, cut at a line end.
+    QString big = corpus.repeated(qsizetype(1e7) / qMax<qsizetype>(corpus.size(), 1) + 1);
+    big.truncate(big.lastIndexOf(QLatin1Char('\n'), qsizetype(1e7)) + 1);
+    const int bigLines = int(big.count(QLatin1Char('\n')));
+    out << "opening a file of " << big.size() << " code units (" << bigLines << " lines):";
+    for (const bool attachedFirst : {true, false}) {
+        const QList<Times> opening = measure(qMax(1, reps / 2), {Floor, Python}, [&](Side side) {
+            auto document = std::make_unique<QTextDocument>();
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+            // Attached first, the highlighter colours the text as it comes;
+            // its first, delayed colouring of the empty document is done.
+            if (attachedFirst)
+                attach(side, document.get(), host)->rehighlight();
+            QElapsedTimer timer;
+            timer.start();
+            document->setPlainText(big);
+            if (!attachedFirst)
+                attach(side, document.get(), host)->rehighlight();
+            return timer.nsecsElapsed();
+        });
+        out << (attachedFirst ? " highlighter attached before setPlainText" : "; after it")
+            << ", floor " << ms(medianTime(opening, Floor)) << ", PythonHighlighter "
+            << ms(medianTime(opening, Python)) << ", ratio "
+            << ratios(opening, Python, Floor).text();
+    }
+    out << Qt::endl;
+
+    std::array<qint64, sideCount> heap{};
+    qint64 uncoloured = 0;
+    for (const Side side : {Floor, Python}) {
+        const qint64 before = heapInUse();
+        const auto document = makeDocument(corpus);
+        uncoloured = heapInUse() - before;
+        attach(side, document.get(), host)->rehighlight();
+        heap[side] = heapInUse() - before;
+    }
+    out << "heap of the coloured corpus document: uncoloured " << fixed(uncoloured / 1e6, 1)
+        << " MB, floor " << fixed(heap[Floor] / 1e6, 1) << " MB, PythonHighlighter "
+        << fixed(heap[Python] / 1e6, 1) << " MB, ratio " << ratioText(heap[Python], heap[Floor])
+        << Qt::endl;
+}
+
+// Figures of earlier versions of this benchmark, on documents of their own.
+void measureOtherFigures(int reps, const Variant &host)
+{
+    const qsizetype longLength = 100000;
+    const QString longLine = ordinaryLine(longLength);
+    const QList<Times> keystroke = measure(reps * 4, {Floor, Python}, [&](Side side) {
+        const auto document = makeDocument(longLine);
+        attach(side, document.get(), host)->rehighlight();
+        QTextCursor cursor(document.get());
+        cursor.setPosition(int(longLength / 2));
+        QElapsedTimer timer;
+        timer.start();
+        cursor.insertText(QStringLiteral("x"));
+        cursor.deletePreviousChar();
+        return timer.nsecsElapsed();
+    });
+    out << "keystroke inside a " << longLength << "-character line (insert and remove): floor "
+        << ms(medianTime(keystroke, Floor)) << ", PythonHighlighter "
+        << ms(medianTime(keystroke, Python)) << ", ratio "
+        << ratios(keystroke, Python, Floor).text() << Qt::endl;
+
+    const QString hugeLine = ordinaryLine(1000000);
+    const QList<Times> longline = measure(
+            reps, {Floor, Python}, [&](Side side) { return fullColouring(hugeLine, side, host); });
+    out << "one 1000000-character line: floor " << ms(medianTime(longline, Floor))
+        << ", PythonHighlighter " << ms(medianTime(longline, Python)) << ", ratio "
+        << ratios(longline, Python, Floor).text() << Qt::endl;
+
+    const int count = 200;
+    construct(Floor, host, count);
+    construct(Python, host, count);
+    const Construction floorBuild = construct(Floor, host, count);
+    const Construction pythonBuild = construct(Python, host, count);
+    out << "constructing a highlighter: floor " << fixed(floorBuild.nanoseconds / 1e3, 1) << " us, "
+        << floorBuild.bytes << " bytes; PythonHighlighter "
+        << fixed(pythonBuild.nanoseconds / 1e3, 1) << " us, " << pythonBuild.bytes
+        << " bytes; ratios " << ratioText(pythonBuild.nanoseconds, floorBuild.nanoseconds)
+        << " and " << ratioText(pythonBuild.bytes, floorBuild.bytes) << Qt::endl;
 }
 } // namespace
 
@@ -274,108 +544,90 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
 
-    int reps = 5;
+    int reps = 9;
     bool callgrind = false;
+    bool fullOnly = false;
     QStringList files;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--reps") && i + 1 < args.size())
+        if (args.at(i) == QLatin1String("--reps") && i + 1 < args.size()) {
             reps = std::max(1, args.at(++i).toInt());
-        else if (args.at(i) == QLatin1String("--callgrind"))
+        } else if (args.at(i) == QLatin1String("--callgrind")) {
             callgrind = true;
-        else
+        } else if (args.at(i) == QLatin1String("--full")) {
+            fullOnly = true;
+        } else if (args.at(i) == QLatin1String("--growth")) {
+            return GrowthGate::run(out);
+        } else if (args.at(i).startsWith(QLatin1Char('-'))) {
+            out << "usage: pythonhighlighter-bench [--reps N] [--full] [--callgrind] [FILE.py...]\n"
+                   "       pythonhighlighter-bench --growth"
+                << Qt::endl;
+            return 2;
+        } else {
             files.append(args.at(i));
+        }
     }
+#ifndef PYSH_BENCH_CALLGRIND
+    if (callgrind) {
+        out << "built without valgrind's headers: --callgrind is not available" << Qt::endl;
+        return 2;
+    }
+#endif
+
+    const QString source = files.isEmpty()
+            ? corpusDirectory + QStringLiteral("/*.py")
+            : QString::number(files.size()) + QStringLiteral(" files given");
     if (files.isEmpty())
         files = defaultCorpusFiles();
     if (files.isEmpty()) {
-        out << "no corpus: give .py files on the command line" << Qt::endl;
+        out << "no corpus in " << corpusDirectory << ": give .py files on the command line"
+            << Qt::endl;
         return 1;
     }
-
     const QString corpus = readCorpus(files);
-    const auto document = makeDocument(corpus);
-    out << "corpus: " << files.size() << " files, " << document->blockCount() << " lines, "
+    const int lines = int(corpus.count(QLatin1Char('\n')));
+    out << "corpus: " << source << ", " << files.size() << " files, " << lines << " lines, "
         << corpus.size() << " code units, checksum " << Qt::hex << checksum(corpus) << Qt::dec
         << Qt::endl;
 
-    if (callgrind) {
-        QSyntaxHighlighter *highlighter = attach<FloorHighlighter>(document.get());
-        colourWithFloor(highlighter);
-        delete highlighter;
-        highlighter = attach<PythonHighlighter>(document.get());
-        colourWithPython(highlighter);
-        delete highlighter;
-        return 0;
+    QList<Variant> variants = {
+            {QStringLiteral("distinct formats"), FormatReadback::distinctFormats(), {}},
+            {QStringLiteral("host formats"), hostFormats(), {}},
+    };
+    for (Variant &variant : variants) {
+        if (!record(variant, corpus)) {
+            out << "the replay does not give PythonHighlighter's output with " << variant.name
+                << Qt::endl;
+            return 1;
+        }
+        const auto &states = variant.colouring.states;
+        out << variant.name << ": " << variant.colouring.runs.size() << " runs of one format, "
+            << variant.colouring.formats.size() << " formats, "
+            << std::count_if(states.begin(), states.end(), [](int state) { return state > 0; })
+            << " blocks ending inside a string, checksum " << Qt::hex
+            << variant.colouring.checksum() << Qt::dec << Qt::endl;
     }
 
-    const Pair full = alternate(
-            reps, [&] { return fullColouring<FloorHighlighter>(document.get()); },
-            [&] { return fullColouring<PythonHighlighter>(document.get()); });
-    const double lines = document->blockCount();
-    out << "full colouring: floor " << ms(full.floor) << " (" << fixed(full.floor / 1e3 / lines, 3)
-        << " us/line), PythonHighlighter " << ms(full.python) << " ("
-        << fixed(full.python / 1e3 / lines, 3) << " us/line), ratio " << fixed(full.ratio())
-        << Qt::endl;
+#ifdef PYSH_BENCH_CALLGRIND
+    if (callgrind) {
+        callgrindFull(corpus, variants);
+        return 0;
+    }
+#endif
 
-    // The floor never changes a block state, so for it the same edit re-colours
-    // one block; the toolkit's cost of the edit itself is in both.
-    const QString triple = QStringLiteral("'''");
-    const int blocks = reach(document.get(), 0, triple);
-    const Pair retriple = alternate(
-            reps, [&] { return editTwice<FloorHighlighter>(document.get(), 0, triple); },
-            [&] { return editTwice<PythonHighlighter>(document.get(), 0, triple); });
-    out << "insert and remove ''' at the start: " << blocks << " blocks re-coloured, floor "
-        << ms(retriple.floor) << ", PythonHighlighter " << ms(retriple.python) << ", ratio "
-        << fixed(retriple.ratio()) << Qt::endl;
-
-    const qsizetype longLength = 100000;
-    const auto longDocument = makeDocument(ordinaryLine(longLength));
-    const Pair keystroke = alternate(
-            reps * 4,
-            [&] {
-                return editTwice<FloorHighlighter>(longDocument.get(), longLength / 2,
-                                                   QStringLiteral("x"));
-            },
-            [&] {
-                return editTwice<PythonHighlighter>(longDocument.get(), longLength / 2,
-                                                    QStringLiteral("x"));
-            });
-    out << "keystroke inside a " << longLength << "-character line (insert and remove): floor "
-        << ms(keystroke.floor) << ", PythonHighlighter " << ms(keystroke.python) << ", ratio "
-        << fixed(keystroke.ratio()) << Qt::endl;
-
-    const auto hugeDocument = makeDocument(ordinaryLine(1000000));
-    const Pair longline = alternate(
-            reps, [&] { return fullColouring<FloorHighlighter>(hugeDocument.get()); },
-            [&] { return fullColouring<PythonHighlighter>(hugeDocument.get()); });
-    out << "one 1000000-character line: floor " << ms(longline.floor) << ", PythonHighlighter "
-        << ms(longline.python) << ", ratio " << fixed(longline.ratio()) << Qt::endl;
-
-    const int count = 200;
-    construct<FloorHighlighter>(count);
-    construct<PythonHighlighter>(count);
-    const Construction floorBuild = construct<FloorHighlighter>(count);
-    const Construction pythonBuild = construct<PythonHighlighter>(count);
-    const double constructRatio = floorBuild.nanoseconds > 0
-            ? double(pythonBuild.nanoseconds) / double(floorBuild.nanoseconds)
-            : 0.0;
-    const double memoryRatio
-            = floorBuild.bytes > 0 ? double(pythonBuild.bytes) / double(floorBuild.bytes) : 0.0;
-    out << "constructing a highlighter: floor " << fixed(floorBuild.nanoseconds / 1e3, 1) << " us, "
-        << floorBuild.bytes << " bytes; PythonHighlighter "
-        << fixed(pythonBuild.nanoseconds / 1e3, 1) << " us, " << pythonBuild.bytes
-        << " bytes; ratios " << fixed(constructRatio, 1) << " and " << fixed(memoryRatio, 1)
-        << Qt::endl;
-
-    out << "full_ratio=" << fixed(full.ratio()) << " retriple_ratio=" << fixed(retriple.ratio())
-        << " keystroke_ratio=" << fixed(keystroke.ratio())
-        << " longline_ratio=" << fixed(longline.ratio())
-        << " construct_ratio=" << fixed(constructRatio, 1)
-        << " construct_us=" << fixed(pythonBuild.nanoseconds / 1e3, 1)
-        << " construct_bytes=" << pythonBuild.bytes << " memory_ratio=" << fixed(memoryRatio, 1)
-        << Qt::endl;
+    QStringList summary;
+    for (const Variant &variant : variants) {
+        const FullResult result = measureFull(reps, corpus, variant, lines);
+        const QString key = variant.name.section(QLatin1Char(' '), 0, 0);
+        summary << QStringLiteral("full_ratio_%1=%2").arg(key, fixed(result.full.median))
+                << QStringLiteral("limit_ratio_%1=%2").arg(key, fixed(result.limit.median));
+    }
+    if (!fullOnly) {
+        measureUserFigures(reps, corpus, variants.last());
+        measureOtherFigures(reps, variants.last());
+    }
+    out << summary.join(QLatin1Char(' ')) << Qt::endl;
     return 0;
 }

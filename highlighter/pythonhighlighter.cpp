@@ -7,7 +7,7 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 
 const QList<QString> PythonHighlighter::keywords = {
         QStringLiteral("and"),    QStringLiteral("assert"),   QStringLiteral("break"),
@@ -61,9 +61,10 @@ PythonHighlighter::HighlightingRule makeRule(const QString &pattern, PythonHighl
 
 // The execution plan of a rule table, shared by the highlighters whose tables
 // are alike.
-std::shared_ptr<const RulePlan> planFor(const QList<PythonHighlighter::HighlightingRule> &rules)
+std::shared_ptr<const RulePlan> planFor(const QList<PythonHighlighter::HighlightingRule> &rules,
+                                        const QStringList &probes)
 {
-    QString key;
+    QString key = probes.join(QLatin1Char('\0')) + QLatin1Char('\0');
     for (const PythonHighlighter::HighlightingRule &rule : rules) {
         key += rule.pattern.pattern() + QLatin1Char('\0') + QString::number(rule.state)
                 + QLatin1Char('/') + QString::number(rule.nth) + QLatin1Char('/')
@@ -74,30 +75,48 @@ std::shared_ptr<const RulePlan> planFor(const QList<PythonHighlighter::Highlight
     const QMutexLocker locker(&mutex);
     std::shared_ptr<const RulePlan> &plan = plans[key];
     if (!plan)
-        plan = std::make_shared<const RulePlan>(rules);
+        plan = std::make_shared<const RulePlan>(rules, probes);
     return plan;
 }
 
-// The subject has been validated (or mended) once, so PCRE2 need not check it
-// again on every search: that check runs from the search offset to the end of
-// the text and would make a block with many matches quadratic.
-constexpr QRegularExpression::MatchOptions validatedSubject
-        = QRegularExpression::DontCheckSubjectStringMatchOption;
 } // namespace
 
+// The colouring of one block: the runs of formats from the rules; then, once
+// a triple-quote pass paints part of the block over them, the format of every
+// code unit; or the rank of a pass that paints the whole block.
+struct PythonHighlighter::Block
+{
+    std::vector<RulePlan::Run> runs;
+    RulePlan::Scratch scratch;
+    std::vector<quint8> formats;
+    bool formatsInUse = false;
+    quint8 wholeRank = 0;
+    std::array<std::vector<qsizetype>, 2> delimiters;
+};
+
 PythonHighlighter::PythonHighlighter(QTextDocument *document, const FormatMap *formats)
-    : QSyntaxHighlighter(document), formats(formats), rules(), triSingleQuote(), triDoubleQuote()
+    : QSyntaxHighlighter(document)
+    , formats(formats)
+    , rules()
+    , triSingleQuote()
+    , triDoubleQuote()
+    , block(std::make_unique<Block>())
 {
     initialize();
 
-    plan = planFor(rules);
-    singleDelimiter = RulePlan::asciiLiteral(triSingleQuote.pattern.pattern());
-    doubleDelimiter = RulePlan::asciiLiteral(triDoubleQuote.pattern.pattern());
+    // Both delimiters are fixed text; the scan of the rules finds them on the
+    // way.
+    delimiterTexts = {RulePlan::asciiLiteral(triSingleQuote.pattern.pattern()),
+                      RulePlan::asciiLiteral(triDoubleQuote.pattern.pattern())};
+    Q_ASSERT(!delimiterTexts[0].isEmpty() && !delimiterTexts[1].isEmpty());
+    delimiterStarts = {delimiterTexts[0].front().unicode(), delimiterTexts[1].front().unicode()};
+    plan = planFor(rules, {delimiterTexts[0], delimiterTexts[1]});
     stateOfRank.push_back(State::NORMAL);
     for (const HighlightingRule &rule : std::as_const(rules))
         stateOfRank.push_back(rule.state);
     stateOfRank.push_back(triSingleQuote.state);
     stateOfRank.push_back(triDoubleQuote.state);
+    readFormats();
 }
 
 PythonHighlighter::~PythonHighlighter() = default;
@@ -148,11 +167,41 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
         return;
     }
 
-    // Each code unit gets the rank of the last rule or pass to paint it, and
-    // each run of one State gets its format once at the end: the same result
-    // as painting every match in turn.
-    ranks.assign(size_t(text.size()), 0);
-    plan->paint(text, ranks.data());
+    if (!formatsRead.isSharedWith(*formats))
+        readFormats();
+
+    // The rules give runs of ranks (the last rule to paint a code unit has
+    // the highest), the passes paint over them, and each run of one format
+    // gets it once at the end: the same result as painting every match in
+    // turn.
+    Block &b = *block;
+    b.formatsInUse = false;
+    b.wholeRank = 0;
+    previousState = previousBlockState();
+    // When a triple-quoted string runs through the whole block, its pass
+    // paints over everything the rules would paint. Such is a block inside
+    // three single quotes without any (only that pass runs), or inside three
+    // double quotes without either kind.
+    bool stringThroughout = false;
+    if ((previousState == triSingleQuote.nth || previousState == triDoubleQuote.nth)
+        && RulePlan::indexOfEither(text, 0, delimiterStarts[0], delimiterStarts[1]) < 0) {
+        // Most lines inside a string hold no quote at all.
+        b.delimiters[0].clear();
+        b.delimiters[1].clear();
+        stringThroughout = true;
+    } else if (previousState == triSingleQuote.nth || previousState == triDoubleQuote.nth) {
+        findDelimiters(text, 0);
+        stringThroughout = b.delimiters[0].empty();
+        if (stringThroughout && previousState == triDoubleQuote.nth) {
+            findDelimiters(text, 1);
+            stringThroughout = b.delimiters[1].empty();
+        }
+    }
+    if (stringThroughout)
+        b.runs.assign(1, {text.size(), 0});
+    else
+        plan->paint(text, formatOfRank.data(), b.runs, b.scratch, b.delimiters.data());
+    preparedText = &text;
 
     setCurrentBlockState(0);
 
@@ -160,79 +209,156 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
         matchMultiLine(text, triDoubleQuote);
 
     setFormats(text.size());
-    // A very long block leaves no large buffer behind.
-    if (ranks.capacity() > 65536)
-        std::vector<quint8>().swap(ranks);
+    preparedText = nullptr;
+    // A very long block leaves no large buffers behind.
+    if (text.size() > 16384)
+        block = std::make_unique<Block>();
+}
+
+// Reads every State's format from the map, and numbers the distinct ones.
+void PythonHighlighter::readFormats()
+{
+    formatsRead = *formats;
+    distinctFormats.clear();
+    formatOfRank.clear();
+    for (const State state : stateOfRank) {
+        const QTextCharFormat format = formatsRead.value(state);
+        qsizetype index = distinctFormats.indexOf(format);
+        if (index < 0) {
+            index = distinctFormats.size();
+            distinctFormats.append(format);
+        }
+        formatOfRank.push_back(quint8(index));
+    }
 }
 
 void PythonHighlighter::setFormats(qsizetype length)
 {
-    // The formats are read from the map for every block; within one block,
-    // each State is looked up once.
-    std::array<QTextCharFormat, 16> cache;
-    quint32 cached = 0;
-    const auto formatOf = [&](State state) -> QTextCharFormat {
-        if (uint(state) >= cache.size())
-            return formats->value(state);
-        if (!(cached & (1u << state))) {
-            cache[state] = formats->value(state);
-            cached |= 1u << state;
-        }
-        return cache[state];
-    };
-
-    const quint8 *const rank = ranks.data();
-    qsizetype start = 0;
-    quint8 lastRank = rank[0];
-    State current = stateOfRank[lastRank];
-    for (qsizetype i = 1; i < length; ++i) {
-        if (rank[i] == lastRank)
-            continue;
-        lastRank = rank[i];
-        const State state = stateOfRank[lastRank];
-        if (state == current)
-            continue;
-        setFormat(int(start), int(i - start), formatOf(current));
-        start = i;
-        current = state;
+    const Block &b = *block;
+    if (b.wholeRank != 0) {
+        setFormat(0, int(length), distinctFormats.at(formatOfRank[b.wholeRank]));
+        return;
     }
-    setFormat(int(start), int(length - start), formatOf(current));
+    if (!b.formatsInUse) {
+        // Runs of one format each.
+        qsizetype start = 0;
+        for (const RulePlan::Run &run : b.runs) {
+            setFormat(int(start), int(run.end - start), distinctFormats.at(run.key));
+            start = run.end;
+        }
+        return;
+    }
+
+    const quint8 *const format = b.formats.data();
+    // Whether the eight formats from i on are those of pattern.
+    const auto eightAre = [format](qsizetype i, quint64 pattern) {
+        quint64 eight;
+        memcpy(&eight, format + i, sizeof eight);
+        return eight == pattern;
+    };
+    qsizetype start = 0;
+    quint8 current = format[0];
+    for (qsizetype i = 1; i < length;) {
+        if (format[i] == current) {
+            // The rest of a run, eight code units at a time while they last.
+            const quint64 pattern = current * Q_UINT64_C(0x0101010101010101);
+            while (i + 8 <= length && eightAre(i, pattern))
+                i += 8;
+            while (i < length && format[i] == current)
+                ++i;
+            continue;
+        }
+        setFormat(int(start), int(i - start), distinctFormats.at(current));
+        start = i;
+        current = format[i];
+        ++i;
+    }
+    setFormat(int(start), int(length - start), distinctFormats.at(current));
+}
+
+// Where every delimiter of one kind starts, overlapping ones included.
+void PythonHighlighter::findDelimiters(const QString &text, size_t kind)
+{
+    const QString &delimiter = delimiterTexts[kind];
+    std::vector<qsizetype> &starts = block->delimiters[kind];
+    starts.clear();
+    const QStringView view(text);
+    const char16_t first = delimiterStarts[kind];
+    const qsizetype last = text.size() - delimiter.size();
+    for (qsizetype at = RulePlan::indexOfEither(text, 0, first, first); at >= 0 && at <= last;
+         at = RulePlan::indexOfEither(text, at + 1, first, first)) {
+        if (view.sliced(at, delimiter.size()) == delimiter)
+            starts.push_back(at);
+    }
 }
 
 bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRule &rule)
 {
-    const quint8 rank = quint8(&rule == &triDoubleQuote ? rules.size() + 2 : rules.size() + 1);
-    const QString &delimiter = &rule == &triDoubleQuote ? doubleDelimiter : singleDelimiter;
-    const QString subject = delimiter.isEmpty() ? RulePlan::matchableText(text) : QString();
-    // Where the next delimiter starts and ends, or -1.
+    const size_t kind = &rule == &triDoubleQuote ? 1 : 0;
+    // Within highlightPythonBlock, a block that holds no such delimiter and
+    // does not begin inside such a string is left as it is, in state 0.
+    if (&text == preparedText && block->delimiters[kind].empty() && previousState != rule.nth)
+        return false;
+    return delimiterPass(text, rule, kind);
+}
+
+bool PythonHighlighter::delimiterPass(const QString &text, const HighlightingRule &rule,
+                                      size_t kind)
+{
+    const quint8 rank = quint8(rules.size() + 1 + kind);
+    const qsizetype delimiterLength = delimiterTexts[kind].size();
+    // Within highlightPythonBlock the delimiters have been found and the
+    // formats are set at the end; called on its own, the pass does both.
+    const bool onItsOwn = &text != preparedText;
+    if (onItsOwn)
+        findDelimiters(text, kind);
+    Block &b = *block;
+    const std::vector<qsizetype> &starts = b.delimiters[kind];
+
+    // Where the next delimiter at or after from starts and ends, or -1. The
+    // searches only ever go forward.
+    size_t nextStart = 0;
     const auto find = [&](qsizetype from) -> std::pair<qsizetype, qsizetype> {
-        if (!delimiter.isEmpty()) {
-            // A plain scan: blocks are short, and a general string search
-            // costs more to set up than it saves.
-            const QChar first = delimiter.front();
-            const qsizetype last = text.size() - delimiter.size();
-            for (qsizetype at = from; at <= last; ++at) {
-                if (text[at] == first && QStringView(text).sliced(at).startsWith(delimiter))
-                    return {at, at + delimiter.size()};
-            }
+        while (nextStart < starts.size() && starts[nextStart] < from)
+            ++nextStart;
+        if (nextStart == starts.size())
             return {-1, -1};
-        }
-        const QRegularExpressionMatch match = rule.pattern.match(
-                subject, from, QRegularExpression::NormalMatch, validatedSubject);
-        if (!match.hasMatch())
-            return {-1, -1};
-        return {match.capturedStart(), match.capturedEnd()};
+        return {starts[nextStart], starts[nextStart] + delimiterLength};
     };
     const auto paint = [&](qsizetype start, qsizetype length) {
-        std::fill_n(ranks.begin() + start, length, rank);
+        if (onItsOwn) {
+            setFormat(int(start), int(length), formats->value(rule.state));
+        } else if (start == 0 && length == text.size()) {
+            b.wholeRank = rank;
+            b.formatsInUse = false;
+        } else {
+            if (!b.formatsInUse) {
+                b.formats.resize(size_t(text.size()));
+                if (b.wholeRank != 0) {
+                    std::fill(b.formats.begin(), b.formats.end(), formatOfRank[b.wholeRank]);
+                } else {
+                    qsizetype from = 0;
+                    for (const RulePlan::Run &run : b.runs) {
+                        std::fill(b.formats.begin() + from, b.formats.begin() + run.end, run.key);
+                        from = run.end;
+                    }
+                }
+                b.wholeRank = 0;
+                b.formatsInUse = true;
+            }
+            std::fill_n(b.formats.begin() + start, length, formatOfRank[rank]);
+        }
     };
 
+    // The block state this pass leaves: within highlightPythonBlock a pass
+    // begins at state 0.
+    int state = onItsOwn ? currentBlockState() : 0;
     qsizetype start = 0;
     qsizetype closingFrom = 0;
-    if (previousBlockState() != rule.nth) {
+    if ((onItsOwn ? previousBlockState() : previousState) != rule.nth) {
         const auto opening = find(0);
         if (opening.first < 0)
-            return currentBlockState() == rule.nth;
+            return state == rule.nth;
         start = opening.first;
         closingFrom = opening.second;
     }
@@ -241,12 +367,13 @@ bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRu
         const auto closing = find(closingFrom);
         qsizetype length;
         if (closing.first >= 0) {
-            setCurrentBlockState(0);
+            state = 0;
             length = closing.second - start;
         } else {
-            setCurrentBlockState(rule.nth);
+            state = rule.nth;
             length = text.size() - start;
         }
+        setCurrentBlockState(state);
         paint(start, length);
 
         const auto next = find(start + length);
@@ -256,5 +383,5 @@ bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRu
         closingFrom = next.second;
     }
 
-    return currentBlockState() == rule.nth;
+    return state == rule.nth;
 }

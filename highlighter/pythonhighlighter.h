@@ -10,6 +10,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -56,18 +57,34 @@ protected:
     HighlightingRule triDoubleQuote;
 
 private:
+    void readFormats();
     void setFormats(qsizetype length);
+    void findDelimiters(const QString &text, size_t kind);
+    bool delimiterPass(const QString &text, const HighlightingRule &rule, size_t kind);
 
     // How the rules run, derived from them at construction.
     std::shared_ptr<const RulePlan> plan;
-    // The delimiters of the two triple-quote passes as plain text, when they
-    // are plain text.
-    QString singleDelimiter;
-    QString doubleDelimiter;
+    // The delimiters of the two triple-quote passes as plain text, and their
+    // first code units.
+    std::array<QString, 2> delimiterTexts;
+    std::array<char16_t, 2> delimiterStarts;
     // The State each rank stands for: the rules, then the two passes.
     std::vector<State> stateOfRank;
-    // The rank of every code unit of the block being coloured.
-    std::vector<quint8> ranks;
+
+    // The format map as last read; while the map still shares its data with
+    // this copy it has not changed, and any change to it ends the sharing.
+    FormatMap formatsRead;
+    // Each rank's format, as an index into a list of distinct formats: States
+    // of equal formats colour as one run.
+    std::vector<quint8> formatOfRank;
+    QList<QTextCharFormat> distinctFormats;
+
+    // The block being coloured: its text and the block state before it,
+    // with its colouring and where each kind of delimiter starts.
+    struct Block;
+    const QString *preparedText = nullptr;
+    int previousState = -1;
+    std::unique_ptr<Block> block;
 };
 
 #endif // PYTHONHIGHLIGHTER_H

@@ -3,9 +3,22 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 using Rank = RulePlan::Rank;
+
+// Every rank its own key.
+constexpr std::array<quint8, 256> identity = [] {
+    std::array<quint8, 256> keys{};
+    for (int i = 0; i < 256; ++i)
+        keys[size_t(i)] = quint8(i);
+    return keys;
+}();
 
 // Character classes as PCRE2 sees them without Unicode properties: \w and \b
 // know ASCII letters, digits and underscore only, \s the ASCII white space.
@@ -35,13 +48,8 @@ constexpr bool isSign(char16_t c)
     return c == u'+' || c == u'-';
 }
 
-inline void raise(Rank *ranks, qsizetype start, qsizetype end, Rank rank)
-{
-    for (qsizetype i = start; i < end; ++i)
-        ranks[i] = std::max(ranks[i], rank);
-}
-
-qsizetype runEnd(const char16_t *text, qsizetype length, qsizetype from, bool (*inRun)(char16_t))
+template<typename InRun>
+qsizetype runEnd(const char16_t *text, qsizetype length, qsizetype from, InRun inRun)
 {
     while (from < length && inRun(text[from]))
         ++from;
@@ -150,7 +158,42 @@ QString boundedWord(QStringView pattern, QStringView suffix)
         return {};
     return pattern.toString();
 }
+// Whether the code units from text on are those of literal; the first is
+// known to be equal.
+inline bool sameTail(const char16_t *text, const QString &literal)
+{
+    const QChar *units = literal.constData();
+    for (qsizetype i = 1; i < literal.size(); ++i) {
+        if (text[i] != units[i].unicode())
+            return false;
+    }
+    return true;
+}
 } // namespace
+
+qsizetype RulePlan::indexOfEither(QStringView text, qsizetype from, char16_t a, char16_t b)
+{
+    const char16_t *const units = text.utf16();
+    const qsizetype length = text.size();
+    qsizetype i = from;
+#ifdef __SSE2__
+    // Eight code units at a time.
+    const __m128i wideA = _mm_set1_epi16(short(a));
+    const __m128i wideB = _mm_set1_epi16(short(b));
+    for (; i + 8 <= length; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const int found = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi16(eight, wideA), _mm_cmpeq_epi16(eight, wideB)));
+        if (found != 0)
+            return i + qCountTrailingZeroBits(uint(found)) / 2;
+    }
+#endif
+    for (; i < length; ++i) {
+        if (units[i] == a || units[i] == b)
+            return i;
+    }
+    return -1;
+}
 
 QString RulePlan::asciiLiteral(QStringView pattern)
 {
@@ -189,12 +232,25 @@ QString RulePlan::matchableText(QStringView text)
     return subject;
 }
 
-RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules)
+RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules,
+                   const QStringList &probes)
+    : probes(probes)
 {
     Q_ASSERT(rules.size() < 250);
+    for (qsizetype i = 0; i < probes.size(); ++i) {
+        const char16_t first = probes.at(i).front().unicode();
+        Q_ASSERT(first < 128 && !isWord(first));
+        probesByFirst[first].push_back(int(i));
+    }
     const QString doubleQuoted = stringPattern(u'"');
     const QString singleQuoted = stringPattern(u'\'');
     const QStringView nameAfter = u"\\s*(\\w+)";
+
+    const auto addWord = [this](const Word &word) {
+        const char16_t first = word.text.front().unicode();
+        wordsByFirst[first].push_back(word);
+        wordLengths[first] |= 1u << std::min<qsizetype>(word.text.size(), 31);
+    };
 
     Rank rank = 0;
     for (const PythonHighlighter::HighlightingRule &rule : rules) {
@@ -205,7 +261,7 @@ RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules)
             steps.push_back({kind, rank, text});
             const int index = int(steps.size()) - 1;
             if (kind == Kind::DefName)
-                namedSteps.push_back(index);
+                addWord({text, rank, index});
             else if (kind == Kind::Decimal || kind == Kind::Hex || kind == Kind::Float)
                 numberSteps.push_back(index);
             else
@@ -230,10 +286,16 @@ RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules)
 
         const QString word = boundedWord(pattern, {});
         if (!word.isEmpty()) {
-            wordsByFirst[word.front().unicode()].push_back({word, rank});
+            addWord({word, rank, -1});
             continue;
         }
         const QString literal = asciiLiteral(pattern);
+        if (literal.size() == 1 && !isWord(literal.front().unicode())) {
+            // Every occurrence of a single code unit is a match of its own.
+            Rank &single = singleRanks[literal.front().unicode()];
+            single = std::max(single, rank);
+            continue;
+        }
         if (!literal.isEmpty() && !isWord(literal.front().unicode())) {
             addStep(Kind::Literal, literal);
             continue;
@@ -263,73 +325,184 @@ RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules)
         }
         general.push_back({rule.pattern, rule.nth, rank});
     }
+    // A name comes after its word: the whole words come first, so that the
+    // scan finds matches in the order of their starts.
+    for (std::vector<Word> &words : wordsByFirst)
+        std::stable_partition(words.begin(), words.end(), [](const Word &w) { return w.step < 0; });
     classify();
+}
+
+void RulePlan::RunBuilder::addOverlapping(const Span &span)
+{
+    for (int i = 0; i < count; ++i) {
+        if (open[i].end >= span.end && open[i].rank >= span.rank)
+            return;
+    }
+    closeUpTo(span.start);
+    open[count++] = span;
+}
+
+void RulePlan::RunBuilder::closeUpTo(qsizetype target)
+{
+    while (done < target) {
+        if (count == 0) {
+            close(target, 0);
+            return;
+        }
+        Rank top = 0;
+        qsizetype until = target;
+        for (int i = 0; i < count; ++i) {
+            top = std::max(top, open[i].rank);
+            until = std::min(until, open[i].end);
+        }
+        close(until, top);
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            if (open[i].end > done)
+                open[kept++] = open[i];
+        }
+        count = kept;
+    }
+}
+
+QList<int> RulePlan::engineRules() const
+{
+    QList<int> positions;
+    for (const General &rule : general)
+        positions.append(rule.rank - 1);
+    return positions;
 }
 
 void RulePlan::classify()
 {
-    for (char16_t c = 0; c < 128; ++c)
-        classes[c] = isWord(c) ? WordClass : stepsByFirst[c].empty() ? 0 : StepClass;
+    classes[0] = NullClass;
+    for (char16_t c = 1; c < 128; ++c)
+        classes[c] = isWord(c)                                          ? WordClass
+                : !stepsByFirst[c].empty() || !probesByFirst[c].empty() ? StepClass
+                : singleRanks[c] != 0                                   ? SingleClass
+                                                                        : 0;
 }
 
-void RulePlan::paint(QStringView text, Rank *ranks) const
+void RulePlan::paint(const QString &text, const quint8 *keyOfRank, std::vector<Run> &runs,
+                     Scratch &scratch, std::vector<qsizetype> *found) const
 {
-    const char16_t *const units = text.utf16();
-    const qsizetype length = text.size();
-    // Where each step's next search starts; past the end once a step is done.
-    QVarLengthArray<qsizetype, 96> next(qsizetype(steps.size()), 0);
+    // The scan stops at the null code unit after the text, which every
+    // QString has but text borrowed with QString::fromRawData().
+    if (text.capacity() == 0 && !text.isEmpty()) {
+        paint(QString(text.constData(), text.size()), keyOfRank, runs, scratch, found);
+        return;
+    }
 
-    qsizetype i = 0;
-    while (i < length) {
-        const char16_t c = units[i];
-        const quint8 kind = c < 128 ? classes[c] : 0;
-        if (kind == WordClass) {
-            const qsizetype start = i;
+    // Where each step's next search starts; past the end once a step is done.
+    scratch.next.resize(steps.size());
+    if (!steps.empty())
+        std::memset(scratch.next.data(), 0, steps.size() * sizeof(qsizetype));
+    scratch.open.resize(256);
+    if (found) {
+        for (qsizetype i = 0; i < probes.size(); ++i)
+            found[i].clear();
+    }
+    // The rules left to the engine paint over the runs of the others, which
+    // must then keep their ranks.
+    RunBuilder builder(runs, scratch.open.data(), general.empty() ? keyOfRank : identity.data());
+    Scan scan{reinterpret_cast<const char16_t *>(text.constData()), text.size(), builder,
+              scratch.next.data(), found};
+
+    const char16_t *const begin = scan.text;
+    const char16_t *const end = begin + scan.length;
+    // The spans come in the order of their starts: a number may begin at the
+    // sign before its digits, where only an operator of one code unit starts,
+    // and a name comes after its word and the white space after it.
+    for (const char16_t *at = begin; at < end;) {
+        const char16_t c = *at;
+        switch (classes[c]) {
+        case WordClass: {
+            const char16_t *const start = at;
             do
-                ++i;
-            while (i < length && units[i] < 128 && classes[units[i]] == WordClass);
-            paintRun(units, length, start, i, ranks, next.data());
-        } else {
-            if (kind == StepClass)
-                paintSpecial(units, length, i, ranks, next.data());
-            ++i;
+                ++at;
+            while (classes[*at] == WordClass);
+            if (isDigit(c))
+                paintNumber(scan, start - begin);
+            const qsizetype size = at - start;
+            if (wordLengths[c] & (1u << std::min<qsizetype>(size, 31))) {
+                for (const Word &word : wordsByFirst[c]) {
+                    if (word.text.size() != size || !sameTail(start, word.text))
+                        continue;
+                    if (word.step < 0)
+                        builder.add({start - begin, at - begin, word.rank});
+                    else
+                        paintName(scan, at - begin, word);
+                }
+            }
+            break;
+        }
+        case SingleClass:
+            builder.add({at - begin, at - begin + 1, singleRanks[c]});
+            ++at;
+            break;
+        case StepClass:
+            paintSpecial(scan, at - begin);
+            ++at;
+            break;
+        case NullClass:
+            // The end of the text, or a null code unit within it.
+            ++at;
+            break;
+        default:
+            do
+                ++at;
+            while (classes[*at] == 0);
+            break;
         }
     }
+
+    builder.finish(scan.length);
 
     if (!general.empty())
-        paintGeneral(text, ranks);
+        paintGeneral(text, keyOfRank, runs, scratch);
 }
 
-// A maximal run of word characters: the words, the names after a word and the
-// numbers, which all begin at the start of such a run (or at a sign just
-// before it).
-void RulePlan::paintRun(const char16_t *text, qsizetype length, qsizetype start, qsizetype end,
-                        Rank *ranks, qsizetype *next) const
+void RulePlan::paint(const QString &text, Rank *ranks) const
 {
-    const QStringView run(text + start, end - start);
-    for (const Word &word : wordsByFirst[text[start]]) {
-        if (word.text == run)
-            raise(ranks, start, end, word.rank);
+    std::vector<Run> runs;
+    Scratch scratch;
+    paint(text, identity.data(), runs, scratch);
+    qsizetype start = 0;
+    for (const Run &run : runs) {
+        std::fill(ranks + start, ranks + run.end, run.key);
+        start = run.end;
     }
+}
 
-    for (const int index : namedSteps) {
-        const Step &step = steps[index];
-        if (start < next[index] || step.text != run)
-            continue;
-        const qsizetype name = runEnd(text, length, end, [](char16_t c) { return isSpace(c); });
-        if (name < length && isWord(text[name])) {
-            next[index] = runEnd(text, length, name + 1, wordChar);
-            raise(ranks, name, next[index], step.rank);
-        }
-    }
-
-    if (!isDigit(text[start]))
+// The name after the word of a name rule, which ends at end.
+void RulePlan::paintName(Scan &scan, qsizetype end, const Word &word) const
+{
+    qsizetype &next = scan.next[word.step];
+    if (end - word.text.size() < next)
         return;
+    const char16_t *const text = scan.text;
+    const qsizetype name = runEnd(text, scan.length, end, [](char16_t c) { return isSpace(c); });
+    if (name < scan.length && isWord(text[name])) {
+        next = runEnd(text, scan.length, name + 1, wordChar);
+        scan.builder.add({name, next, word.rank});
+    }
+}
+
+// The numbers, at the start of a run of word characters that begins with a
+// digit, or at a sign just before it.
+void RulePlan::paintNumber(Scan &scan, qsizetype start) const
+{
+    const char16_t *const text = scan.text;
+    const qsizetype length = scan.length;
+    qsizetype *const next = scan.next;
     // A sign belongs to the number only when \b holds before it, that is
     // after a word character.
     const bool signed_ = start >= 2 && isSign(text[start - 1]) && isWord(text[start - 2]);
-    for (const int index : numberSteps) {
-        const Step &step = steps[index];
+    // The number rules often match the same code units. Added by start and
+    // then by falling rank, those that would not show are dropped at once.
+    QVarLengthArray<Span, 4> matches;
+    for (auto index = numberSteps.crbegin(); index != numberSteps.crend(); ++index) {
+        const Step &step = steps[*index];
         const auto matchEnd = [&](qsizetype digits) {
             switch (step.kind) {
             case Kind::Decimal:
@@ -340,47 +513,61 @@ void RulePlan::paintRun(const char16_t *text, qsizetype length, qsizetype start,
                 return floatEnd(text, length, digits);
             }
         };
-        if (signed_ && start - 1 >= next[index]) {
+        if (signed_ && start - 1 >= next[*index]) {
             const qsizetype matched = matchEnd(start);
             if (matched >= 0) {
-                raise(ranks, start - 1, matched, step.rank);
-                next[index] = matched;
+                next[*index] = matched;
+                scan.builder.add({start - 1, matched, step.rank});
                 continue;
             }
         }
-        if (start >= next[index]) {
+        if (start >= next[*index]) {
             const qsizetype matched = matchEnd(start);
             if (matched >= 0) {
-                raise(ranks, start, matched, step.rank);
-                next[index] = matched;
+                next[*index] = matched;
+                matches.append({start, matched, step.rank});
             }
         }
     }
+    for (const Span &match : matches)
+        scan.builder.add(match);
 }
 
 // The steps that start with a punctuation character.
-void RulePlan::paintSpecial(const char16_t *text, qsizetype length, qsizetype at, Rank *ranks,
-                            qsizetype *next) const
+void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
 {
-    const QStringView rest(text + at, length - at);
+    const char16_t *const text = scan.text;
+    const qsizetype length = scan.length;
+    qsizetype *const next = scan.next;
+    RunBuilder &builder = scan.builder;
+    if (singleRanks[text[at]] != 0)
+        builder.add({at, at + 1, singleRanks[text[at]]});
+    if (scan.found) {
+        for (const int index : probesByFirst[text[at]]) {
+            const QString &probe = probes.at(index);
+            if (length - at >= probe.size() && sameTail(text + at, probe))
+                scan.found[index].push_back(at);
+        }
+    }
+
     for (const int index : stepsByFirst[text[at]]) {
         if (at < next[index])
             continue;
         const Step &step = steps[index];
         switch (step.kind) {
         case Kind::Literal:
-            if (rest.startsWith(step.text)) {
+            if (length - at >= step.text.size() && sameTail(text + at, step.text)) {
                 next[index] = at + step.text.size();
-                raise(ranks, at, next[index], step.rank);
+                builder.add({at, next[index], step.rank});
             }
             break;
         case Kind::LineComment:
-            if (rest.startsWith(step.text)) {
-                qsizetype end = at + step.text.size();
-                while (end < length && text[end] != u'\n')
-                    ++end;
+            if (length - at >= step.text.size() && sameTail(text + at, step.text)) {
+                const qsizetype lineFeed = indexOfEither(QStringView(text, length),
+                                                         at + step.text.size(), u'\n', u'\n');
+                const qsizetype end = lineFeed < 0 ? length : lineFeed;
                 next[index] = end;
-                raise(ranks, at, end, step.rank);
+                builder.add({at, end, step.rank});
             }
             break;
         case Kind::String: {
@@ -403,7 +590,7 @@ void RulePlan::paintSpecial(const char16_t *text, qsizetype length, qsizetype at
             }
             if (j < length && text[j] == quote) {
                 next[index] = j + 1;
-                raise(ranks, at, j + 1, step.rank);
+                builder.add({at, j + 1, step.rank});
             } else if (j == length || j + 1 == length) {
                 // Unclosed to the end of the text, or to a final backslash:
                 // (*COMMIT)(*FAIL) ends the search.
@@ -417,9 +604,19 @@ void RulePlan::paintSpecial(const char16_t *text, qsizetype length, qsizetype at
     }
 }
 
-// Rules without a hand-made matcher, on the text with lone surrogates mended.
-void RulePlan::paintGeneral(QStringView text, Rank *ranks) const
+// Rules without a hand-made matcher, on the text with lone surrogates mended,
+// over the runs of the others.
+void RulePlan::paintGeneral(const QString &text, const quint8 *keyOfRank, std::vector<Run> &runs,
+                            Scratch &scratch) const
 {
+    std::vector<Span> &spans = scratch.spans;
+    spans.clear();
+    qsizetype from = 0;
+    for (const Run &run : runs) {
+        if (run.key != 0)
+            spans.push_back({from, run.end, run.key});
+        from = run.end;
+    }
     const QString subject = matchableText(text);
     for (const General &rule : general) {
         QRegularExpressionMatchIterator it
@@ -430,7 +627,13 @@ void RulePlan::paintGeneral(QStringView text, Rank *ranks) const
             const qsizetype start = match.capturedStart(rule.nth);
             const qsizetype matched = match.capturedLength(rule.nth);
             if (matched > 0)
-                raise(ranks, start, start + matched, rule.rank);
+                spans.push_back({start, start + matched, rule.rank});
         }
     }
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const Span &a, const Span &b) { return a.start < b.start; });
+    RunBuilder builder(runs, scratch.open.data(), keyOfRank);
+    for (const Span &span : spans)
+        builder.add(span);
+    builder.finish(text.size());
 }

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <array>
 #include <vector>
@@ -20,17 +22,61 @@
 //
 // Colouring produces ranks rather than formats: rank r is rule r - 1, 0 is no
 // rule. Every code unit gets the highest rank of the rules matching over it,
-// which is the rule painted last when the rules run in table order.
+// which is the rule painted last when the rules run in table order. The scan
+// finds the matches in the order of their starts and turns them into runs as
+// it goes, each rank mapped to a key of the caller's (its format).
 class RulePlan
 {
 public:
     using Rank = quint8;
 
-    explicit RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules);
+    // Code units of one key, up to end (from the end of the run before).
+    struct Run
+    {
+        qsizetype end;
+        quint8 key;
+    };
 
-    // The ranks of text's code units, written into ranks (text.size() of
-    // them, all 0 on entry).
-    void paint(QStringView text, Rank *ranks) const;
+    // A match: the code units from start to end get rank, unless a higher
+    // one covers them.
+    struct Span
+    {
+        qsizetype start;
+        qsizetype end;
+        Rank rank;
+    };
+
+    // What one colouring needs besides the plan, kept by the caller so that
+    // its buffers last from one block to the next.
+    struct Scratch
+    {
+        std::vector<Span> spans;
+        std::vector<Span> open;
+        std::vector<qsizetype> next;
+    };
+
+    // The probes are texts (each beginning with an ASCII character that is
+    // not a word character) whose occurrences the scan reports on the way.
+    explicit RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules,
+                      const QStringList &probes = {});
+
+    // The ranks of the text as maximal runs of one key, keyOfRank[rank], in
+    // order, the last ending at the end of the text (none for an empty text).
+    // With found, one vector per probe is cleared and given the start of
+    // every occurrence of its probe, overlapping ones included, in order.
+    void paint(const QString &text, const quint8 *keyOfRank, std::vector<Run> &runs,
+               Scratch &scratch, std::vector<qsizetype> *found = nullptr) const;
+
+    // The same as one rank per code unit, written into ranks (text.size() of
+    // them).
+    void paint(const QString &text, Rank *ranks) const;
+
+    // The positions in the table of the rules left to the regular expression
+    // engine, in table order.
+    QList<int> engineRules() const;
+
+    // Where the first code unit a or b lies in the text from from on, or -1.
+    static qsizetype indexOfEither(QStringView text, qsizetype from, char16_t a, char16_t b);
 
     // The literal text a pattern matches, if it is a plain or escaped
     // sequence of ASCII characters; empty otherwise.
@@ -54,30 +100,128 @@ private:
         QString text; // the literal, the opening quote or the word before a name
     };
 
+    // What a word run can be, by its first code unit: a whole word of a rule,
+    // or the word before a name (step is then its index in steps, else -1).
     struct Word
     {
         QString text;
         Rank rank;
+        int step;
     };
 
-    void paintRun(const char16_t *text, qsizetype length, qsizetype start, qsizetype end,
-                  Rank *ranks, qsizetype *next) const;
-    void paintSpecial(const char16_t *text, qsizetype length, qsizetype at, Rank *ranks,
-                      qsizetype *next) const;
-    void paintGeneral(QStringView text, Rank *ranks) const;
+    // Turns spans, added in the order of their starts, into runs as they
+    // come.
+    class RunBuilder
+    {
+    public:
+        // open must have room for a span per rank.
+        RunBuilder(std::vector<Run> &runs, Span *open, const quint8 *keyOfRank)
+            : runs(runs), open(open), keyOfRank(keyOfRank)
+        {
+            runs.clear();
+        }
+
+        void add(const Span &span)
+        {
+            if (count == 1) {
+                if (open[0].end <= span.start) {
+                    // Most spans overlap no other: they end the one before.
+                    close(open[0].end, open[0].rank);
+                    count = 0;
+                } else if (open[0].end >= span.end && open[0].rank >= span.rank) {
+                    return; // it changes nothing under that one
+                } else {
+                    addOverlapping(span);
+                    return;
+                }
+            } else if (count > 1) {
+                addOverlapping(span);
+                return;
+            }
+            if (done < span.start)
+                close(span.start, 0);
+            open[0] = span;
+            count = 1;
+        }
+
+        void finish(qsizetype length)
+        {
+            if (count == 1 && open[0].end <= length) {
+                close(open[0].end, open[0].rank);
+                count = 0;
+            }
+            if (count == 0) {
+                if (done < length)
+                    close(length, 0);
+            } else {
+                closeUpTo(length);
+            }
+        }
+
+    private:
+        void close(qsizetype end, Rank rank)
+        {
+            const quint8 key = keyOfRank[rank];
+            if (key == lastKey) {
+                runs.back().end = end;
+            } else {
+                runs.push_back({end, key});
+                lastKey = key;
+            }
+            done = end;
+        }
+        void closeUpTo(qsizetype target);
+        void addOverlapping(const Span &span);
+
+        std::vector<Run> &runs;
+        qsizetype done = 0;
+        int lastKey = -1;
+        // The spans over done: at most one per rank, since the matches of a
+        // rule never overlap.
+        Span *const open;
+        int count = 0;
+        const quint8 *const keyOfRank;
+    };
+
+    // One call of paint.
+    struct Scan
+    {
+        const char16_t *text;
+        qsizetype length;
+        RunBuilder &builder;
+        qsizetype *next; // per step
+        std::vector<qsizetype> *found; // per probe, or null
+    };
+
+    void paintName(Scan &scan, qsizetype end, const Word &word) const;
+    void paintNumber(Scan &scan, qsizetype start) const;
+    void paintSpecial(Scan &scan, qsizetype at) const;
+    void paintGeneral(const QString &text, const quint8 *keyOfRank, std::vector<Run> &runs,
+                      Scratch &scratch) const;
     void classify();
 
-    // What an ASCII code unit starts: a word run, or one of stepsByFirst.
-    enum : quint8 { WordClass = 1, StepClass = 2 };
-    std::array<quint8, 128> classes{};
+    // What a code unit starts: a word run, a match of singleRanks alone, or
+    // one of stepsByFirst (and perhaps of singleRanks). Only ASCII code units
+    // start anything; the table covers all of them so that the scan needs no
+    // test for the others. The null code unit that ends every QString ends
+    // the runs of the others, so that the scan tests for the end of the
+    // text only there.
+    enum : quint8 { WordClass = 1, SingleClass = 2, StepClass = 3, NullClass = 4 };
+    std::array<quint8, 65536> classes{};
+    // The highest rank of the rules that are a single ASCII code unit.
+    std::array<Rank, 128> singleRanks{};
 
     std::vector<Step> steps;
     // Steps by the ASCII code unit they start with: punctuation for literals,
-    // strings and comments; word runs are handled by words, namedSteps and
+    // strings and comments; word runs are handled by wordsByFirst and
     // numberSteps.
     std::array<std::vector<int>, 128> stepsByFirst;
     std::array<std::vector<Word>, 128> wordsByFirst;
-    std::vector<int> namedSteps;
+    // Bit n set when a word of wordsByFirst has n code units, bit 31 for 31
+    // or more.
+    std::array<quint32, 128> wordLengths{};
+    QStringList probes;
+    std::array<std::vector<int>, 128> probesByFirst;
     std::vector<int> numberSteps;
     // Rules left to the regular expression engine.
     struct General

@@ -2,6 +2,7 @@
 #include "ruleplan.h"
 
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <QtTest>
 
 // The execution plan must give every table the colouring of its patterns run
@@ -14,6 +15,9 @@ class tst_RulePlan : public QObject
 private slots:
     void matchesThePatterns_data();
     void matchesThePatterns();
+    void engineSeesLoneSurrogatesMended_data();
+    void engineSeesLoneSurrogatesMended();
+    void shippedTableNeedsNoEngine();
 };
 
 using Rule = PythonHighlighter::HighlightingRule;
@@ -27,6 +31,14 @@ Rule rule(const QString &pattern, int nth = 0,
 {
     return {QRegularExpression(pattern, options), State::KEYWORD, nth};
 }
+
+// The shipped rule table.
+class ShippedHighlighter : public PythonHighlighter
+{
+public:
+    using PythonHighlighter::PythonHighlighter;
+    using PythonHighlighter::rules;
+};
 
 // Each rule's matches painted in table order, later rules over earlier ones.
 QList<int> plainRanks(const QList<Rule> &rules, const QString &text)
@@ -58,6 +70,15 @@ void tst_RulePlan::matchesThePatterns_data()
             rule(QStringLiteral("\\=")),
             rule(QStringLiteral("//[^\\n]*")),
             rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))};
+    // A name rule ahead of the rule of its word, numbers ahead of operators.
+    QTest::newRow("recognised shapes, other order") << QList<Rule>{
+            rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 1),
+            rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b")),
+            rule(QStringLiteral("'(?:[^'\\\\]|\\\\.)*+(?:'|(?=\\\\?\\z)(*COMMIT)(*FAIL))")),
+            rule(QStringLiteral("\\bif\\b")),
+            rule(QStringLiteral("\\-")),
+            rule(QStringLiteral("\\=\\=")),
+            rule(QStringLiteral("#[^\\n]*"))};
     // Near misses of those shapes, which must not be taken for them.
     QTest::newRow("left to the engine") << QList<Rule>{
             rule(QStringLiteral("\\d+")),
@@ -89,6 +110,60 @@ void tst_RulePlan::matchesThePatterns()
         const QString mended = QString(text).replace(QChar(0xd800), QChar::ReplacementCharacter);
         QVERIFY2(planned == plainRanks(rules, mended), qPrintable(mended));
     }
+}
+
+// Rules the plan leaves to the regular expression engine see a lone surrogate
+// as U+FFFD at its own position; PCRE2 would otherwise take a high surrogate
+// and the code unit after it for one character, or reject the text. The
+// expected ranks are one digit per code unit.
+void tst_RulePlan::engineSeesLoneSurrogatesMended_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QChar high(0xd800);
+    const QChar low(0xdc00);
+    QTest::newRow("\\W over a high surrogate before a letter")
+            << QStringLiteral("\\W") << QLatin1Char('a') + high + QLatin1Char('b') << "010";
+    QTest::newRow("dot over a high surrogate before a letter")
+            << QStringLiteral("a.b") << QLatin1Char('a') + high + QLatin1Char('b') << "111";
+    QTest::newRow("low surrogate is the replacement character")
+            << QStringLiteral("\\x{fffd}") << QLatin1Char('a') + low + QLatin1Char('b') << "010";
+    QTest::newRow("low, then high surrogate")
+            << QStringLiteral("\\W") << QString(low) + high + QLatin1Char('x') << "110";
+    QTest::newRow("a pair beside a lone surrogate stays one character")
+            << QStringLiteral("^..$") << high + QStringLiteral("\U0001F600") << "111";
+}
+
+void tst_RulePlan::engineSeesLoneSurrogatesMended()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    const RulePlan plan({rule(pattern)});
+    QCOMPARE(plan.engineRules(), QList<int>{0});
+    std::vector<RulePlan::Rank> ranks(size_t(text.size()), 0);
+    plan.paint(text, ranks.data());
+    QString painted;
+    for (const RulePlan::Rank rank : ranks)
+        painted += QString::number(rank);
+    QCOMPARE(painted, expected);
+}
+
+// Every rule of the shipped table has a matcher of the plan's own: a pattern
+// edit that moves one onto the regular expression engine shows here.
+void tst_RulePlan::shippedTableNeedsNoEngine()
+{
+    QTextDocument document;
+    const PythonHighlighter::FormatMap formats;
+    const ShippedHighlighter highlighter(&document, &formats);
+    const RulePlan plan(highlighter.rules);
+    QStringList left;
+    for (const int position : plan.engineRules())
+        left.append(highlighter.rules.at(position).pattern.pattern());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(tst_RulePlan)
