@@ -3,6 +3,8 @@
 
 #include "pythonhighlighter.h"
 
+namespace Pysh {
+
 // A PythonHighlighter that counts the blocks it is asked to colour; used only
 // outside the timed runs, to learn how far an edit reaches.
 class CountingHighlighter : public PythonHighlighter
@@ -19,5 +21,7 @@ protected:
         PythonHighlighter::highlightBlock(text);
     }
 };
+
+} // namespace Pysh
 
 #endif // COUNTINGHIGHLIGHTER_H

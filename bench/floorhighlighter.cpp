@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+using namespace Pysh;
+
 FloorHighlighter::FloorHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
 {
     format.setForeground(QColor(40, 40, 40));

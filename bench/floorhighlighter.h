@@ -4,6 +4,8 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+namespace Pysh {
+
 // The least a highlighter can do: one format over the block and block state 0.
 // What it costs is what the toolkit itself costs to colour a document.
 class FloorHighlighter : public QSyntaxHighlighter
@@ -20,5 +22,7 @@ protected:
 private:
     QTextCharFormat format;
 };
+
+} // namespace Pysh
 
 #endif // FLOORHIGHLIGHTER_H

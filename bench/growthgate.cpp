@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace Pysh;
+
 namespace {
 constexpr int small = 100000;
 constexpr int large = 1000000;

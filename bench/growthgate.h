@@ -3,6 +3,8 @@
 
 class QTextStream;
 
+namespace Pysh {
+
 // Judges how the colouring time grows with the length of a block: each hostile
 // shape is coloured at 10^5 and at 10^6 code units in the same run, and the
 // ratio of the two times is about 10 when the colouring is linear and about
@@ -17,5 +19,7 @@ public:
     // Prints every shape's ratio; 0 when all pass, 1 otherwise.
     static int run(QTextStream &out);
 };
+
+} // namespace Pysh
 
 #endif // GROWTHGATE_H

@@ -4,6 +4,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+using namespace Pysh;
+
 ReplayHighlighter::Colouring ReplayHighlighter::Colouring::record(const QTextDocument &document)
 {
     Colouring colouring;

@@ -9,6 +9,8 @@
 
 class QTextDocument;
 
+namespace Pysh {
+
 // The least any highlighter with a given output can cost: it replays a
 // colouring recorded beforehand, one setFormat per run of equal format and the
 // block state, without reading the text. Blocks are taken in document order,
@@ -47,5 +49,7 @@ private:
     const Colouring *colouring;
     qsizetype nextBlock = 0;
 };
+
+} // namespace Pysh
 
 #endif // REPLAYHIGHLIGHTER_H

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace Pysh;
+
 const QList<QString> PythonHighlighter::keywords = {
         QStringLiteral("and"),    QStringLiteral("assert"),   QStringLiteral("break"),
         QStringLiteral("class"),  QStringLiteral("continue"), QStringLiteral("def"),

@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+namespace Pysh {
 class RulePlan;
+}
 
 // Colours a document as Python source, one block at a time, with the formats of
 // a format map owned by someone else (the plugin object). A fixed table of
@@ -63,7 +65,7 @@ private:
     bool delimiterPass(const QString &text, const HighlightingRule &rule, size_t kind);
 
     // How the rules run, derived from them at construction.
-    std::shared_ptr<const RulePlan> plan;
+    std::shared_ptr<const Pysh::RulePlan> plan;
     // The delimiters of the two triple-quote passes as plain text, and their
     // first code units.
     std::array<QString, 2> delimiterTexts;

@@ -7,6 +7,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+
+using namespace Pysh;
+
 #endif
 
 namespace {

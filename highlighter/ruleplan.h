@@ -13,6 +13,8 @@
 #include <array>
 #include <vector>
 
+namespace Pysh {
+
 // How to run a table of single-line rules fast, derived from the table once.
 // Rules whose pattern has a known shape (a whole ASCII word, an escaped
 // literal, a one-line string, a comment, a name after a word, the number forms)
@@ -232,5 +234,7 @@ private:
     };
     std::vector<General> general;
 };
+
+} // namespace Pysh
 
 #endif // RULEPLAN_H

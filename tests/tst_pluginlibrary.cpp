@@ -106,6 +106,7 @@ private slots:
 
     void dynamicSection();
     void dynamicSymbols();
+    void globalNames();
     void hostSymbols_data();
     void hostSymbols();
     void initialisationOrder();
@@ -196,6 +197,72 @@ void tst_PluginLibrary::dynamicSymbols()
     QCOMPARE(entryPoints,
              QStringList({QStringLiteral("qt_plugin_instance"),
                           QStringLiteral("qt_plugin_query_metadata_v2")}));
+}
+
+// Names the library defines for the whole process: besides the loader's entry
+// points and the resource functions, only the named classes and the
+// project's namespace may show at global scope, so that nothing of the
+// library's inside meets another plugin's in the same host.
+void tst_PluginLibrary::globalNames()
+{
+    const QStringList lines = readelf(
+            {QStringLiteral("--dyn-syms"), QStringLiteral("--demangle"), QStringLiteral("-W")});
+    QVERIFY(!lines.isEmpty());
+
+    const QStringList plainNames = {
+            QStringLiteral("qt_plugin_instance"),
+            QStringLiteral("qt_plugin_query_metadata_v2"),
+            QStringLiteral("qInitResources_PythonSyntaxHighlighter_translations"),
+            QStringLiteral("qCleanupResources_PythonSyntaxHighlighter_translations"),
+            QStringLiteral("_init"),
+            QStringLiteral("_fini"),
+            QStringLiteral("_edata"),
+            QStringLiteral("_end"),
+            QStringLiteral("__bss_start"),
+    };
+    const QStringList scopes
+            = {// The library's own, and the host's it derives from.
+               QStringLiteral("PythonHighlighter"), QStringLiteral("PythonSyntaxHighlighterPlugin"),
+               QStringLiteral("Pysh"), QStringLiteral("GenericPlugin"), QStringLiteral("Plugin"),
+               QStringLiteral("SyntaxHighlighterPlugin"), QStringLiteral("Cfg"),
+               // Templates of the libraries it uses, instantiated for its types.
+               QStringLiteral("std"), QStringLiteral("__gnu_cxx"), QStringLiteral("QtPrivate"),
+               QStringLiteral("QHashPrivate"), QStringLiteral("QtMetaContainerPrivate")};
+    // A name at global scope: at the start, or inside a template's or a
+    // function's arguments, and followed by a scope, arguments or nothing.
+    const QRegularExpression globalName(
+            QStringLiteral(R"((?:^|[<(,]\s*|\s)(?<!::)([A-Za-z_]\w*)(?=::|\(|<|$))"));
+    const QRegularExpression prefix(QStringLiteral(
+            "^(?:typeinfo name for|typeinfo for|vtable for|VTT for|construction vtable for|"
+            "(?:non-)?virtual thunk to|guard variable for) "));
+
+    const QRegularExpression qtName(QStringLiteral("^Q(?:[A-Z]|t[A-Z]?)"));
+    const QRegularExpression entry(QStringLiteral(R"(^\d+:$)"));
+    const QStringList keywords
+            = {QStringLiteral("operator"), QStringLiteral("const"), QStringLiteral("volatile")};
+
+    QStringList foreign;
+    for (const QString &line : lines) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 8 || !entry.match(fields.at(0)).hasMatch()
+            || fields.at(6) == QLatin1String("UND"))
+            continue;
+        // The demangled name may hold spaces.
+        QString name = line.simplified().section(QLatin1Char(' '), 7);
+        name.remove(QRegularExpression(QStringLiteral("@.*$")));
+        name.remove(prefix);
+        if (plainNames.contains(name.section(QLatin1Char('('), 0, 0)))
+            continue;
+        QRegularExpressionMatchIterator it = globalName.globalMatch(name);
+        while (it.hasNext()) {
+            const QString scope = it.next().captured(1);
+            if (!scopes.contains(scope) && !qtName.match(scope).hasMatch()
+                && !keywords.contains(scope))
+                foreign.append(scope + QStringLiteral(" in ") + name);
+        }
+    }
+    foreign.removeDuplicates();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
 }
 
 void tst_PluginLibrary::hostSymbols_data()

@@ -5,6 +5,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+using namespace Pysh;
+
 // The execution plan must give every table the colouring of its patterns run
 // one after the other, whichever rules it matches by hand and whichever it
 // leaves to the regular expression engine.
