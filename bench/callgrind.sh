@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
 # Instruction counts of the benchmark's full colourings under callgrind, and
 # their ratios: the same fresh documents and the same two format maps as the
 # timed runs.

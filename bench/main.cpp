@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // Measures PythonHighlighter against what the toolkit itself costs.
 //
 //   pythonhighlighter-bench [--reps N] [--full] [--callgrind] [FILE.py...]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 #include "editorwindow.h"
 
 #include "hostformatruns.h"

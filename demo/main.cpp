@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // The demo host: loads the syntax highlighter plugins of a directory and
 // opens a Python file (or the plugin's sample code) in a coloured editor.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // Runs the fuzz target without libFuzzer on the inputs named on the command
 // line: files, and every file of the directories given. They run in this one
 // process, in order, as libFuzzer runs a corpus. A broken invariant aborts the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // Colours documents built from arbitrary input, edits them, and checks every
 // block against the reference colouring after each step.
 //

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer target with clang in build/fuzz and runs it for a
 # bounded time. A crash, a broken invariant, a leak or a timeout exits
 # non-zero after printing the input that caused it.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
+
 # Read by cpack once per generator. The archive holds the install tree as it
 # is; the Debian package puts it under its own prefix.
 if(CPACK_GENERATOR STREQUAL "DEB")

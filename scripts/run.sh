@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
 # Builds the release preset and opens the demo host on the bundled sample file.
 # Without a display the window is rendered offscreen into a screenshot.
 # Extra arguments go to the demo, e.g. --dark.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages needed to build and test the project, only those missing.
 # Runs apt-get as root; a non-root user runs it with sudo (sudo scripts/setup.sh).
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
 # Sets up the machine, builds the project and runs its tests.
 #   scripts/test.sh          release build
 #   scripts/test.sh asan     AddressSanitizer + UndefinedBehaviorSanitizer build

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
+
 # The install tree and the packages, checked after installing the build.
 # Included from tests/CMakeLists.txt.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
+
 # Installs the build tree into a fresh prefix, then only the plugin component
 # into a second one. Run by ctest as the fixture of tst_installedplugin:
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P installtree.cmake

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // Loads and unloads the plugin many times in one process, the way a host that
 // reloads its plugins does, and checks that nothing stays behind: the library
 // leaves the address space every time, the resident memory stops growing after

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
+
 # Builds the packages of the build tree into a fresh directory and checks what
 # they hold. Run by ctest:
 #   cmake -DCPACK=... -DBUILD_DIR=... -DOUTPUT_DIR=... -DPLUGIN=... -P packagecheck.cmake

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
+
 # The units that check the built library file, load it the way a host does and
 # run the demo host. Included from tests/CMakeLists.txt.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // The demo host: its plugin loader run in this process on plugin directories
 // holding files a host must turn away, and the demo itself run as a separate
 // process, dumping colours, reporting errors and taking screenshots. This test

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // The plugin as installed by cmake --install: the tree's layout, the plugin
 // loaded from there by a host (this test), and the installed demo host
 // finding it on its own.

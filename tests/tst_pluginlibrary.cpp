@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // The plugin's library file as a host's loader meets it before it runs any of
 // its code: the dynamic section and symbols, the order of its initialisers,
 // the metadata note, what qtplugininfo and QPluginLoader read of it, and the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // The plugin loaded at run time, as a host loads it: the instance entry point,
 // the plugin object's casts and its binding to the host, highlighting through
 // the loaded library, and unloading. This test is the host: it links the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // The source files the tools are given: SourceFile in this process, refusing
 // what is no regular file or too large before reading it and decoding what it
 // reads, and both tools run on such files.

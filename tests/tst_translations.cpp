@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // Checks the message catalogs embedded in the built library: they must be
 // present once the library is loaded, hold exactly the compiled language and
 // plural rules, be usable by QTranslator, and go away with the library.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 #include "formatreadback.h"
 
 #include "colouringtext.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
 // Prints how the Python highlighter colours a file: one line per block,
 // "<blockNumber> <blockState> <runs>", where runs gives the State of each UTF-16
 // code unit as "state:count" runs ("-" for an empty block).
