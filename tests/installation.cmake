@@ -18,7 +18,7 @@ qt_add_executable(pysh_tst_installedplugin
 target_include_directories(pysh_tst_installedplugin PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
 set_target_properties(pysh_tst_installedplugin PROPERTIES OUTPUT_NAME tst_installedplugin ENABLE_EXPORTS ON)
 target_link_libraries(pysh_tst_installedplugin PRIVATE
-    pysh_standinhost pysh_colouringtext Qt6::Widgets Qt6::Test pysh_options)
+    pysh_standinhost pysh_plugintestsupport pysh_colouringtext Qt6::Widgets Qt6::Test pysh_options)
 target_compile_definitions(pysh_tst_installedplugin PRIVATE
     INSTALL_PREFIX="${install_prefix}"
     PLUGIN_DIR="${PYTHONSYNTAXHIGHLIGHTER_PLUGIN_DIR}"

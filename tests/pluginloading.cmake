@@ -23,15 +23,16 @@ foreach(fixture nometadata notahighlighter otherkindplugin nullhighlighter)
         pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
 endforeach()
 
-# What the units below share: reading ELF files, running programs, and the
-# files mapped into the process.
+# What the units below share: reading ELF files, the metadata they expect,
+# running programs, and the files mapped into the process.
 add_library(pysh_plugintestsupport STATIC
     ${CMAKE_CURRENT_LIST_DIR}/elffile.cpp ${CMAKE_CURRENT_LIST_DIR}/elffile.h
+    ${CMAKE_CURRENT_LIST_DIR}/expectedmetadata.cpp ${CMAKE_CURRENT_LIST_DIR}/expectedmetadata.h
     ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.h
     ${CMAKE_CURRENT_LIST_DIR}/toolrun.cpp ${CMAKE_CURRENT_LIST_DIR}/toolrun.h
 )
 target_include_directories(pysh_plugintestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(pysh_plugintestsupport PUBLIC Qt6::Core PRIVATE pysh_options)
+target_link_libraries(pysh_plugintestsupport PUBLIC Qt6::Core PRIVATE pysh_hostinterfaces pysh_options)
 
 # The units load the plugin, so each is the host: the plugin binds GenericPlugin
 # and Cfg from the test executable.

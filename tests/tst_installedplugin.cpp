@@ -5,15 +5,16 @@
 // loaded from there by a host (this test), and the installed demo host
 // finding it on its own.
 
+#include "expectedmetadata.h"
 #include "hostformatruns.h"
 #include "syntaxhighlighterplugin.h"
+#include "toolrun.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPluginLoader>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -34,24 +35,6 @@ QStringList filesBelow(const QString &directory)
         files.append(QDir(directory).relativeFilePath(it.next()));
     files.sort();
     return files;
-}
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun run(const QString &program, const QStringList &arguments,
-            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 } // namespace
 
@@ -94,7 +77,8 @@ void tst_InstalledPlugin::layout()
 // The plugin looks for the host's libraries in <prefix>/lib.
 void tst_InstalledPlugin::runPath()
 {
-    const ToolRun readelf = run(QStringLiteral(READELF), {QStringLiteral("-d"), pluginPath});
+    const ToolRun readelf
+            = ToolRun::run(QStringLiteral(READELF), {QStringLiteral("-d"), pluginPath});
     QCOMPARE(readelf.exitCode, 0);
     const QRegularExpression entry(QStringLiteral(R"(\((RPATH|RUNPATH)\)\s+.*\[(.*)\])"));
     QStringList paths;
@@ -110,20 +94,7 @@ void tst_InstalledPlugin::runPath()
 
 void tst_InstalledPlugin::metaData()
 {
-    const QPluginLoader loader(pluginPath);
-    const QJsonObject metaData = loader.metaData();
-    QCOMPARE(metaData.value(QLatin1String("IID")).toString(), QStringLiteral(Plugin_iid));
-    QCOMPARE(metaData.value(QLatin1String("className")).toString(),
-             QStringLiteral("PythonSyntaxHighlighterPlugin"));
-    const QJsonObject expected{
-            {QStringLiteral("author"), QStringLiteral("host.test")},
-            {QStringLiteral("description"),
-             QStringLiteral("Provides Python syntax highlighting support.")},
-            {QStringLiteral("title"), QStringLiteral("Python syntax highlighting")},
-            {QStringLiteral("type"), QStringLiteral("SyntaxHighlighterPlugin")},
-            {QStringLiteral("version"), 10100},
-    };
-    QCOMPARE(metaData.value(QLatin1String("MetaData")).toObject(), expected);
+    QCOMPARE(QPluginLoader(pluginPath).metaData(), ExpectedMetaData::loader());
 }
 
 void tst_InstalledPlugin::colouring()
@@ -151,17 +122,17 @@ void tst_InstalledPlugin::colouring()
 // Without --plugins, the installed demo takes the plugin of its own tree.
 void tst_InstalledPlugin::installedDemoFindsThePlugin()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    // The dynamic linker names every library it opens.
+    qputenv("LD_DEBUG", "files");
     const ToolRun demo
-            = run(prefix + QStringLiteral("/" BIN_DIR "/pythonhighlight-demo"),
-                  {QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py")}, environment);
+            = ToolRun::run(prefix + QStringLiteral("/" BIN_DIR "/pythonhighlight-demo"),
+                           {QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py")});
+    qunsetenv("LD_DEBUG");
+    QVERIFY(demo.finished);
     QCOMPARE(demo.exitCode, 0);
     QFile expected(QStringLiteral(FIXTURE_DIR "/dump.expected"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(demo.out), QString::fromUtf8(expected.readAll()));
-    // The dynamic linker names every library it opens.
     QVERIFY2(demo.err.contains("file=" + QDir::cleanPath(pluginPath).toLocal8Bit() + " "),
              demo.err.right(2000).constData());
 }

@@ -8,6 +8,7 @@
 // and exports its symbols to the library it loads.
 
 #include "elffile.h"
+#include "expectedmetadata.h"
 #include "mappedfiles.h"
 #include "plugin.h"
 #include "toolrun.h"
@@ -58,31 +59,6 @@ QString readText(QCborStreamReader &reader)
         chunk = reader.readString();
     }
     return chunk.status == QCborStreamReader::EndOfString ? text : QString();
-}
-
-QJsonObject expectedUserMetaData()
-{
-    return QJsonObject{
-            {QStringLiteral("author"), QStringLiteral("host.test")},
-            {QStringLiteral("description"),
-             QStringLiteral("Provides Python syntax highlighting support.")},
-            {QStringLiteral("title"), QStringLiteral("Python syntax highlighting")},
-            {QStringLiteral("type"), QStringLiteral("SyntaxHighlighterPlugin")},
-            {QStringLiteral("version"), 10100},
-    };
-}
-
-// What QPluginLoader and qtplugininfo make of the metadata.
-QJsonObject expectedMetaData()
-{
-    return QJsonObject{
-            {QStringLiteral("IID"), QStringLiteral(Plugin_iid)},
-            {QStringLiteral("className"), QStringLiteral("PythonSyntaxHighlighterPlugin")},
-            {QStringLiteral("MetaData"), expectedUserMetaData()},
-            {QStringLiteral("archlevel"), 1},
-            {QStringLiteral("debug"), false},
-            {QStringLiteral("version"), (QT_VERSION_MAJOR << 16) | (QT_VERSION_MINOR << 8)},
-    };
 }
 
 QStringList readelf(const QStringList &arguments)
@@ -393,10 +369,10 @@ void tst_PluginLibrary::metadataNote()
             reader.next();
         } else {
             QVERIFY(reader.isString());
-            QCOMPARE(readText(reader), expectedUserMetaData().value(keys.last()).toString());
+            QCOMPARE(readText(reader), ExpectedMetaData::user().value(keys.last()).toString());
         }
     }
-    QCOMPARE(keys, expectedUserMetaData().keys());
+    QCOMPARE(keys, ExpectedMetaData::user().keys());
     QVERIFY(reader.leaveContainer());
     QVERIFY(!reader.hasNext());
     QVERIFY(reader.leaveContainer());
@@ -426,13 +402,13 @@ void tst_PluginLibrary::qtPluginInfo()
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, run.out.constData());
-    QCOMPARE(document.object(), expectedMetaData());
+    QCOMPARE(document.object(), ExpectedMetaData::loader());
 }
 
 void tst_PluginLibrary::metaDataWithoutLoading()
 {
     QPluginLoader loader(pluginFile);
-    QCOMPARE(loader.metaData(), expectedMetaData());
+    QCOMPARE(loader.metaData(), ExpectedMetaData::loader());
     QVERIFY(!loader.isLoaded());
     QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
 }
