@@ -240,6 +240,21 @@ bool makeDuplicateDirectory(const QTemporaryDir &dir, const QString &target,
     return true;
 }
 
+// The demo run on the dump fixture with the plugins of directory.
+ToolRun dumpWithPlugins(const QString &directory)
+{
+    return ToolRun::run(QStringLiteral(DEMO_FILE),
+                        {QStringLiteral("--plugins"), directory, QStringLiteral("--dump"),
+                         QStringLiteral(FIXTURE_DIR "/dump.py")});
+}
+
+// Whether that run coloured the fixture as expected and succeeded.
+bool dumpedTheFixture(const ToolRun &run)
+{
+    return run.finished && run.exitCode == 0
+            && run.out == readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"));
+}
+
 qreal meanLightness(const QImage &image)
 {
     qint64 sum = 0;
@@ -395,14 +410,8 @@ void tst_DemoHost::demoSkipsBadPlugin()
 
     QTemporaryDir dir;
     QVERIFY(makeBadPluginDirectory(dir, fileName, contents));
-    const ToolRun run
-            = ToolRun::run(QStringLiteral(DEMO_FILE),
-                           {QStringLiteral("--plugins"), dir.path(), QStringLiteral("--dump"),
-                            QStringLiteral(FIXTURE_DIR "/dump.py")});
-    QVERIFY(run.finished);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(QString::fromUtf8(run.out),
-             QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"))));
+    const ToolRun run = dumpWithPlugins(dir.path());
+    QVERIFY2(dumpedTheFixture(run), run.err.constData());
 
     const QString err = QString::fromLocal8Bit(run.err);
     const QRegularExpression line(
@@ -460,14 +469,8 @@ void tst_DemoHost::demoTakesPluginOnce()
 
     QTemporaryDir dir;
     QVERIFY(makeDuplicateDirectory(dir, target, links, hard));
-    const ToolRun run
-            = ToolRun::run(QStringLiteral(DEMO_FILE),
-                           {QStringLiteral("--plugins"), dir.path(), QStringLiteral("--dump"),
-                            QStringLiteral(FIXTURE_DIR "/dump.py")});
-    QVERIFY(run.finished);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(QString::fromUtf8(run.out),
-             QString::fromUtf8(readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"))));
+    const ToolRun run = dumpWithPlugins(dir.path());
+    QVERIFY2(dumpedTheFixture(run), run.err.constData());
     const QString err = QString::fromLocal8Bit(run.err);
     QVERIFY2(err.contains(QStringLiteral("%1: skipped: a duplicate of %2\n")
                                   .arg(dir.filePath(duplicate), dir.filePath(loaded))),
