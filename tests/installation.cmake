@@ -40,4 +40,7 @@ if(PYSH_DPKG_DEB AND PYSH_DPKG_SHLIBDEPS)
             -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/packages
             -DPLUGIN=$<TARGET_FILE_NAME:pysh_plugin>
             -P ${CMAKE_CURRENT_LIST_DIR}/packagecheck.cmake)
+    # cpack runs the build's preinstall step: alone, so that nothing else
+    # reads the build tree meanwhile.
+    set_tests_properties(packages PROPERTIES RUN_SERIAL TRUE)
 endif()
