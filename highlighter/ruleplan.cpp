@@ -10,10 +10,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
 
 using namespace Pysh;
-
-#endif
 
 namespace {
 using Rank = RulePlan::Rank;
