@@ -61,21 +61,6 @@ qsizetype runEnd(const char16_t *text, qsizetype length, qsizetype from, InRun i
     return from;
 }
 
-bool digit(char16_t c)
-{
-    return isDigit(c);
-}
-
-bool hexDigit(char16_t c)
-{
-    return isHexDigit(c);
-}
-
-bool wordChar(char16_t c)
-{
-    return isWord(c);
-}
-
 // Whether \b holds at a position that follows a word character.
 bool boundaryAfterWord(const char16_t *text, qsizetype length, qsizetype at)
 {
@@ -96,7 +81,7 @@ qsizetype decimalEnd(const char16_t *text, qsizetype length, qsizetype digits)
 {
     if (digits >= length || !isDigit(text[digits]))
         return -1;
-    return suffixEnd(text, length, runEnd(text, length, digits, digit));
+    return suffixEnd(text, length, runEnd(text, length, digits, isDigit));
 }
 
 // The rest of \b[+-]?0[xX][0-9A-Fa-f]+[lL]?\b from the 0.
@@ -105,7 +90,7 @@ qsizetype hexEnd(const char16_t *text, qsizetype length, qsizetype zero)
     if (zero + 2 >= length || text[zero] != u'0'
         || (text[zero + 1] != u'x' && text[zero + 1] != u'X') || !isHexDigit(text[zero + 2]))
         return -1;
-    return suffixEnd(text, length, runEnd(text, length, zero + 2, hexDigit));
+    return suffixEnd(text, length, runEnd(text, length, zero + 2, isHexDigit));
 }
 
 // (?:[eE][+-]?[0-9]+)?\b from a position that follows a digit; the longer
@@ -117,7 +102,7 @@ qsizetype exponentEnd(const char16_t *text, qsizetype length, qsizetype at)
         if (digits < length && isSign(text[digits]))
             ++digits;
         if (digits < length && isDigit(text[digits])) {
-            const qsizetype end = runEnd(text, length, digits, digit);
+            const qsizetype end = runEnd(text, length, digits, isDigit);
             if (boundaryAfterWord(text, length, end))
                 return end;
         }
@@ -132,9 +117,9 @@ qsizetype floatEnd(const char16_t *text, qsizetype length, qsizetype digits)
 {
     if (digits >= length || !isDigit(text[digits]))
         return -1;
-    const qsizetype integer = runEnd(text, length, digits, digit);
+    const qsizetype integer = runEnd(text, length, digits, isDigit);
     if (integer + 1 < length && text[integer] == u'.' && isDigit(text[integer + 1])) {
-        const qsizetype end = exponentEnd(text, length, runEnd(text, length, integer + 1, digit));
+        const qsizetype end = exponentEnd(text, length, runEnd(text, length, integer + 1, isDigit));
         if (end >= 0)
             return end;
     }
@@ -486,9 +471,9 @@ void RulePlan::paintName(Scan &scan, qsizetype end, const Word &word) const
     if (end - word.text.size() < next)
         return;
     const char16_t *const text = scan.text;
-    const qsizetype name = runEnd(text, scan.length, end, [](char16_t c) { return isSpace(c); });
+    const qsizetype name = runEnd(text, scan.length, end, isSpace);
     if (name < scan.length && isWord(text[name])) {
-        next = runEnd(text, scan.length, name + 1, wordChar);
+        next = runEnd(text, scan.length, name + 1, isWord);
         scan.builder.add({name, next, word.rank});
     }
 }

@@ -87,13 +87,13 @@ public:
     // sequence of ASCII characters; empty otherwise.
     static QString asciiLiteral(QStringView pattern);
 
+private:
     // The text as the regular expressions may see it. PCRE2 rejects a subject
     // with a lone surrogate outright, which would leave the whole block
     // uncoloured, so such a surrogate is matched as U+FFFD instead; positions
     // and lengths stay the same, and the result is valid UTF-16.
     static QString matchableText(QStringView text);
 
-private:
     enum class Kind : quint8 { Literal, String, LineComment, DefName, Decimal, Hex, Float };
 
     // One rule matched by hand; matches of its own never overlap, so it keeps
