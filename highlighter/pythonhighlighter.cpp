@@ -186,26 +186,27 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
     // When a triple-quoted string runs through the whole block, its pass
     // paints over everything the rules would paint. Such is a block inside
     // three single quotes without any (only that pass runs), or inside three
-    // double quotes without either kind.
+    // double quotes without either kind. Found for that, the delimiters need
+    // not be found by the scan of the rules again.
+    std::vector<qsizetype> *found = b.delimiters.data();
     bool stringThroughout = false;
-    if ((previousState == triSingleQuote.nth || previousState == triDoubleQuote.nth)
-        && RulePlan::indexOfEither(text, 0, delimiterStarts[0], delimiterStarts[1]) < 0) {
-        // Most lines inside a string hold no quote at all.
-        b.delimiters[0].clear();
-        b.delimiters[1].clear();
-        stringThroughout = true;
-    } else if (previousState == triSingleQuote.nth || previousState == triDoubleQuote.nth) {
-        findDelimiters(text, 0);
-        stringThroughout = b.delimiters[0].empty();
-        if (stringThroughout && previousState == triDoubleQuote.nth) {
+    if (previousState == triSingleQuote.nth || previousState == triDoubleQuote.nth) {
+        if (RulePlan::indexOfEither(text, 0, delimiterStarts[0], delimiterStarts[1]) < 0) {
+            // Most lines inside a string hold no quote at all.
+            b.delimiters[0].clear();
+            b.delimiters[1].clear();
+        } else {
+            findDelimiters(text, 0);
             findDelimiters(text, 1);
-            stringThroughout = b.delimiters[1].empty();
         }
+        found = nullptr;
+        stringThroughout = b.delimiters[0].empty()
+                && (previousState == triSingleQuote.nth || b.delimiters[1].empty());
     }
     if (stringThroughout)
         b.runs.assign(1, {text.size(), 0});
     else
-        plan->paint(text, formatOfRank.data(), b.runs, b.scratch, b.delimiters.data());
+        plan->paint(text, formatOfRank.data(), b.runs, b.scratch, found);
     preparedText = &text;
 
     setCurrentBlockState(0);
