@@ -132,12 +132,10 @@ PythonHighlighter::FormatMap hostFormats()
 {
     const QString sample = QStringLiteral("class C(self): x = 'a' + 1  # c");
 
-    QTextDocument probe;
-    probe.setDocumentLayout(new QPlainTextDocumentLayout(&probe));
-    probe.setPlainText(sample);
+    const auto probe = makeDocument(sample);
     const PythonHighlighter::FormatMap distinct = FormatReadback::distinctFormats();
-    (new PythonHighlighter(&probe, &distinct))->rehighlight();
-    const QList<int> states = FormatReadback::statesOf(probe.firstBlock());
+    (new PythonHighlighter(probe.get(), &distinct))->rehighlight();
+    const QList<int> states = FormatReadback::statesOf(probe->firstBlock());
 
     PythonSyntaxHighlighterPlugin plugin;
     plugin.refreshFormats();
