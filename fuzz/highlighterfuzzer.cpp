@@ -67,13 +67,13 @@ QByteArray numbers(const QList<int> &list)
     std::abort();
 }
 
-bool colouring = false;
+bool insideHighlighter = false;
 
 // The highlighter must never print. Qt's text layout has things of its own to
 // say about fonts and scripts, which are not the highlighter's and are dropped.
 void failOnMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    if (!colouring)
+    if (!insideHighlighter)
         return;
     std::fprintf(stderr, "message while colouring: %s\n", qPrintable(message));
     std::abort();
@@ -83,14 +83,15 @@ void failOnMessage(QtMsgType, const QMessageLogContext &, const QString &message
 class WatchedHighlighter : public PythonHighlighter
 {
 public:
+    using PythonHighlighter::colourer;
     using PythonHighlighter::PythonHighlighter;
 
 protected:
     void highlightBlock(const QString &text) override
     {
-        colouring = true;
+        insideHighlighter = true;
         PythonHighlighter::highlightBlock(text);
-        colouring = false;
+        insideHighlighter = false;
     }
 };
 
@@ -136,11 +137,25 @@ QString decode(const unsigned char *data, size_t size, qsizetype limit)
     return text.left(limit);
 }
 
+// The engine's colouring of a block from the state stored before it, one
+// State per code unit.
+QList<int> engineStates(const BlockColourer &engine, const QString &text, int startState)
+{
+    static BlockColourer::Colouring colouring;
+    engine.colour(text, startState, colouring);
+    QList<int> states;
+    for (const BlockColourer::Run &run : colouring.runs) {
+        while (states.size() < run.end)
+            states.append(run.state);
+    }
+    return states;
+}
+
 // Whatever edits led to it, every block must be coloured exactly as a fresh
 // colouring of the document's whole text colours it: the toolkit goes on
 // re-colouring as long as stored states change, and a blank block passes its
-// predecessor's state on.
-void check(const QTextDocument &document)
+// predecessor's state on. The engine, given the same block, must agree.
+void check(const QTextDocument &document, const BlockColourer &engine)
 {
     QStringList texts;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
@@ -159,6 +174,9 @@ void check(const QTextDocument &document)
             fail("formats differ from a fresh colouring", block, expected);
         if (state != expected.blockState)
             fail("stored state differs from a fresh colouring", block, expected);
+        const int before = block.previous().isValid() ? block.previous().userState() : -1;
+        if (engineStates(engine, block.text(), before) != states)
+            fail("the engine differs from the document", block, expected);
     }
 }
 
@@ -220,11 +238,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     document.documentLayout(); // the toolkit only colours a laid-out document
     auto *highlighter = new WatchedHighlighter(&document, &formats); // owned by the document
     highlighter->rehighlight();
-    check(document);
+    check(document, *highlighter->colourer);
 
     for (qsizetype i = 1; i < segments.size(); ++i) {
         edit(document, segments.at(i));
-        check(document);
+        check(document, *highlighter->colourer);
     }
     return 0;
 }

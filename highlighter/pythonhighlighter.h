@@ -4,6 +4,7 @@
 #ifndef PYTHONHIGHLIGHTER_H
 #define PYTHONHIGHLIGHTER_H
 
+#include "blockcolourer.h"
 #include "pythonsyntaxhighlighterplugin.h"
 
 #include <QList>
@@ -15,17 +16,21 @@
 
 #include <array>
 #include <memory>
-#include <vector>
 
 namespace Pysh {
-class RulePlan;
-}
+// The number of PythonSyntaxHighlighterPlugin::State values, 0 to
+// stateCount - 1.
+inline constexpr int stateCount = PythonSyntaxHighlighterPlugin::COMMENT + 1;
+} // namespace Pysh
 
 // Colours a document as Python source, one block at a time, with the formats of
 // a format map owned by someone else (the plugin object). A fixed table of
-// single-line rules runs first, in order, each later rule painting over the
-// earlier ones; two passes for triple-quoted strings run last and carry an
-// open string into the next block through the block state.
+// single-line rules paints first, in order, each later rule painting over the
+// earlier ones; then the triple-quoted strings, found by a scan that reads
+// quotes and comments as Python does, paint over them and carry an open string
+// into the next block through the block state. The colouring itself is done
+// by a Pysh::BlockColourer built from the table; this class hands it the
+// toolkit's blocks and gives its runs their formats.
 class PythonHighlighter : public QSyntaxHighlighter
 {
 public:
@@ -50,6 +55,8 @@ protected:
 
     void initialize();
     void highlightPythonBlock(const QString &text);
+    // Paints the block's triple-quoted strings of the rule's kind and sets
+    // the block state; true when the block ends inside such a string.
     bool matchMultiLine(const QString &text, const HighlightingRule &rule);
 
     static const QList<QString> keywords;
@@ -61,35 +68,21 @@ protected:
     HighlightingRule triSingleQuote;
     HighlightingRule triDoubleQuote;
 
+    // The engine built from the rules, shared by highlighters of one table.
+    std::shared_ptr<const Pysh::BlockColourer> colourer;
+
 private:
     void readFormats();
-    void setFormats(qsizetype length);
-    void findDelimiters(const QString &text, size_t kind);
-    bool delimiterPass(const QString &text, const HighlightingRule &rule, size_t kind);
 
-    // How the rules run, derived from them at construction.
-    std::shared_ptr<const Pysh::RulePlan> plan;
-    // The delimiters of the two triple-quote passes as plain text, and their
-    // first code units.
-    std::array<QString, 2> delimiterTexts;
-    std::array<char16_t, 2> delimiterStarts;
-    // The State each rank stands for: the rules, then the two passes.
-    std::vector<State> stateOfRank;
+    Pysh::BlockColourer::Colouring colouring;
 
     // The format map as last read; while the map still shares its data with
     // this copy it has not changed, and any change to it ends the sharing.
     FormatMap formatsRead;
-    // Each rank's format, as an index into a list of distinct formats: States
-    // of equal formats colour as one run.
-    std::vector<quint8> formatOfRank;
+    // Each State's format, as an index into a list of distinct formats:
+    // States of equal formats colour as one run.
+    std::array<quint8, Pysh::stateCount> formatOfState{};
     QList<QTextCharFormat> distinctFormats;
-
-    // The block being coloured: its text and the block state before it,
-    // with its colouring and where each kind of delimiter starts.
-    struct Block;
-    const QString *preparedText = nullptr;
-    int previousState = -1;
-    std::unique_ptr<Block> block;
 };
 
 #endif // PYTHONHIGHLIGHTER_H

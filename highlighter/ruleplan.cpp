@@ -5,12 +5,10 @@
 
 #include <QVarLengthArray>
 
+#include "textsearch.h"
+
 #include <algorithm>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 using namespace Pysh;
 
@@ -161,30 +159,6 @@ inline bool sameTail(const char16_t *text, const QString &literal)
 }
 } // namespace
 
-qsizetype RulePlan::indexOfEither(QStringView text, qsizetype from, char16_t a, char16_t b)
-{
-    const char16_t *const units = text.utf16();
-    const qsizetype length = text.size();
-    qsizetype i = from;
-#ifdef __SSE2__
-    // Eight code units at a time.
-    const __m128i wideA = _mm_set1_epi16(short(a));
-    const __m128i wideB = _mm_set1_epi16(short(b));
-    for (; i + 8 <= length; i += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        const int found = _mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi16(eight, wideA), _mm_cmpeq_epi16(eight, wideB)));
-        if (found != 0)
-            return i + qCountTrailingZeroBits(uint(found)) / 2;
-    }
-#endif
-    for (; i < length; ++i) {
-        if (units[i] == a || units[i] == b)
-            return i;
-    }
-    return -1;
-}
-
 QString RulePlan::asciiLiteral(QStringView pattern)
 {
     static const QStringView special = u"\\^$.|?*+()[]{}";
@@ -222,16 +196,9 @@ QString RulePlan::matchableText(QStringView text)
     return subject;
 }
 
-RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules,
-                   const QStringList &probes)
-    : probes(probes)
+RulePlan::RulePlan(const QList<Rule> &rules)
 {
     Q_ASSERT(rules.size() < 250);
-    for (qsizetype i = 0; i < probes.size(); ++i) {
-        const char16_t first = probes.at(i).front().unicode();
-        Q_ASSERT(first < 128 && !isWord(first));
-        probesByFirst[first].push_back(int(i));
-    }
     const QString doubleQuoted = stringPattern(u'"');
     const QString singleQuoted = stringPattern(u'\'');
     const QStringView nameAfter = u"\\s*(\\w+)";
@@ -243,8 +210,9 @@ RulePlan::RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules,
     };
 
     Rank rank = 0;
-    for (const PythonHighlighter::HighlightingRule &rule : rules) {
+    for (const Rule &rule : rules) {
         ++rank;
+        stateOfRank[rank] = rule.state;
         const QString pattern = rule.pattern.pattern();
 
         const auto addStep = [&](Kind kind, const QString &text) {
@@ -367,36 +335,46 @@ void RulePlan::classify()
 {
     classes[0] = NullClass;
     for (char16_t c = 1; c < 128; ++c)
-        classes[c] = isWord(c)                                          ? WordClass
-                : !stepsByFirst[c].empty() || !probesByFirst[c].empty() ? StepClass
-                : singleRanks[c] != 0                                   ? SingleClass
-                                                                        : 0;
+        classes[c] = isWord(c)             ? WordClass
+                : !stepsByFirst[c].empty() ? StepClass
+                : singleRanks[c] != 0      ? SingleClass
+                                           : 0;
 }
 
-void RulePlan::paint(const QString &text, const quint8 *keyOfRank, std::vector<Run> &runs,
-                     Scratch &scratch, std::vector<qsizetype> *found) const
+void RulePlan::paint(QStringView text, qsizetype commentStart, std::vector<Run> &runs,
+                     Scratch &scratch) const
 {
-    // The scan stops at the null code unit after the text, which every
-    // QString has but text borrowed with QString::fromRawData().
-    if (text.capacity() == 0 && !text.isEmpty()) {
-        paint(QString(text.constData(), text.size()), keyOfRank, runs, scratch, found);
-        return;
-    }
+    paintKeyed(text, commentStart, stateOfRank.data(), runs, scratch);
+}
 
+void RulePlan::paintRanks(QStringView text, qsizetype commentStart, Rank *ranks) const
+{
+    std::vector<Run> runs;
+    Scratch scratch;
+    // The scan needs a null code unit after the text.
+    const QString terminated = text.toString();
+    paintKeyed(terminated, commentStart, identity.data(), runs, scratch);
+    qsizetype start = 0;
+    for (const Run &run : runs) {
+        std::fill(ranks + start, ranks + run.end, run.state);
+        start = run.end;
+    }
+}
+
+// The runs of keyOfRank[rank].
+void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, const quint8 *keyOfRank,
+                          std::vector<Run> &runs, Scratch &scratch) const
+{
+    Q_ASSERT(text.utf16()[text.size()] == 0);
     // Where each step's next search starts; past the end once a step is done.
     scratch.next.resize(steps.size());
     if (!steps.empty())
         std::memset(scratch.next.data(), 0, steps.size() * sizeof(qsizetype));
     scratch.open.resize(256);
-    if (found) {
-        for (qsizetype i = 0; i < probes.size(); ++i)
-            found[i].clear();
-    }
     // The rules left to the engine paint over the runs of the others, which
     // must then keep their ranks.
     RunBuilder builder(runs, scratch.open.data(), general.empty() ? keyOfRank : identity.data());
-    Scan scan{reinterpret_cast<const char16_t *>(text.constData()), text.size(), builder,
-              scratch.next.data(), found};
+    Scan scan{text.utf16(), text.size(), commentStart, builder, scratch.next.data()};
 
     const char16_t *const begin = scan.text;
     const char16_t *const end = begin + scan.length;
@@ -450,18 +428,6 @@ void RulePlan::paint(const QString &text, const quint8 *keyOfRank, std::vector<R
 
     if (!general.empty())
         paintGeneral(text, keyOfRank, runs, scratch);
-}
-
-void RulePlan::paint(const QString &text, Rank *ranks) const
-{
-    std::vector<Run> runs;
-    Scratch scratch;
-    paint(text, identity.data(), runs, scratch);
-    qsizetype start = 0;
-    for (const Run &run : runs) {
-        std::fill(ranks + start, ranks + run.end, run.key);
-        start = run.end;
-    }
 }
 
 // The name after the word of a name rule, which ends at end.
@@ -532,13 +498,6 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
     RunBuilder &builder = scan.builder;
     if (singleRanks[text[at]] != 0)
         builder.add({at, at + 1, singleRanks[text[at]]});
-    if (scan.found) {
-        for (const int index : probesByFirst[text[at]]) {
-            const QString &probe = probes.at(index);
-            if (length - at >= probe.size() && sameTail(text + at, probe))
-                scan.found[index].push_back(at);
-        }
-    }
 
     for (const int index : stepsByFirst[text[at]]) {
         if (at < next[index])
@@ -552,9 +511,10 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
             }
             break;
         case Kind::LineComment:
-            if (length - at >= step.text.size() && sameTail(text + at, step.text)) {
-                const qsizetype lineFeed = indexOfEither(QStringView(text, length),
-                                                         at + step.text.size(), u'\n', u'\n');
+            if (at == scan.commentStart && length - at >= step.text.size()
+                && sameTail(text + at, step.text)) {
+                const qsizetype lineFeed = indexOfAny(text, length, at + step.text.size(),
+                                                      std::array<char16_t, 1>{u'\n'});
                 const qsizetype end = lineFeed < 0 ? length : lineFeed;
                 next[index] = end;
                 builder.add({at, end, step.rank});
@@ -596,15 +556,15 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
 
 // Rules without a hand-made matcher, on the text with lone surrogates mended,
 // over the runs of the others.
-void RulePlan::paintGeneral(const QString &text, const quint8 *keyOfRank, std::vector<Run> &runs,
+void RulePlan::paintGeneral(QStringView text, const quint8 *keyOfRank, std::vector<Run> &runs,
                             Scratch &scratch) const
 {
     std::vector<Span> &spans = scratch.spans;
     spans.clear();
     qsizetype from = 0;
     for (const Run &run : runs) {
-        if (run.key != 0)
-            spans.push_back({from, run.end, run.key});
+        if (run.state != 0)
+            spans.push_back({from, run.end, run.state});
         from = run.end;
     }
     const QString subject = matchableText(text);

@@ -4,8 +4,6 @@
 #ifndef RULEPLAN_H
 #define RULEPLAN_H
 
-#include "pythonhighlighter.h"
-
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -25,21 +23,39 @@ namespace Pysh {
 // leftmost, non-overlapping matches the pattern would give; any other rule
 // keeps its QRegularExpression.
 //
-// Colouring produces ranks rather than formats: rank r is rule r - 1, 0 is no
-// rule. Every code unit gets the highest rank of the rules matching over it,
-// which is the rule painted last when the rules run in table order. The scan
-// finds the matches in the order of their starts and turns them into runs as
-// it goes, each rank mapped to a key of the caller's (its format).
+// A rule's rank is its position in the table plus one; rank 0 is no rule.
+// Every code unit gets the highest rank of the rules matching over it, which
+// is the rule painted last when the rules run in table order, and shows that
+// rule's State. The scan finds the matches in the order of their starts and
+// turns them into runs of States as it goes.
+//
+// Line-comment rules (a literal followed by [^\n]*) are the exception to
+// matching anywhere: they match only at the comment start the caller found,
+// since only the caller knows where strings are.
 class RulePlan
 {
 public:
     using Rank = quint8;
 
-    // Code units of one key, up to end (from the end of the run before).
+    // A rule of the table: the matches of the pattern's capture group nth
+    // show state, a PythonSyntaxHighlighterPlugin::State value.
+    struct Rule
+    {
+        QRegularExpression pattern;
+        quint8 state = 0;
+        int nth = 0;
+    };
+
+    // Code units of one State, up to end (from the end of the run before).
     struct Run
     {
         qsizetype end;
-        quint8 key;
+        quint8 state;
+
+        friend bool operator==(const Run &a, const Run &b)
+        {
+            return a.end == b.end && a.state == b.state;
+        }
     };
 
     // A match: the code units from start to end get rank, unless a higher
@@ -60,28 +76,22 @@ public:
         std::vector<qsizetype> next;
     };
 
-    // The probes are texts (each beginning with an ASCII character that is
-    // not a word character) whose occurrences the scan reports on the way.
-    explicit RulePlan(const QList<PythonHighlighter::HighlightingRule> &rules,
-                      const QStringList &probes = {});
+    explicit RulePlan(const QList<Rule> &rules);
 
-    // The ranks of the text as maximal runs of one key, keyOfRank[rank], in
-    // order, the last ending at the end of the text (none for an empty text).
-    // With found, one vector per probe is cleared and given the start of
-    // every occurrence of its probe, overlapping ones included, in order.
-    void paint(const QString &text, const quint8 *keyOfRank, std::vector<Run> &runs,
-               Scratch &scratch, std::vector<qsizetype> *found = nullptr) const;
+    // The text as maximal runs of one State, in order, the last ending at the
+    // end of the text (none for an empty text). The code unit just after the
+    // text must be a null one, which the scan stops at; it is not read
+    // otherwise. Line comments match only at commentStart (-1: nowhere).
+    void paint(QStringView text, qsizetype commentStart, std::vector<Run> &runs,
+               Scratch &scratch) const;
 
-    // The same as one rank per code unit, written into ranks (text.size() of
-    // them).
-    void paint(const QString &text, Rank *ranks) const;
+    // The rank of every code unit, written into ranks (text.size() of them);
+    // the text may end anywhere.
+    void paintRanks(QStringView text, qsizetype commentStart, Rank *ranks) const;
 
     // The positions in the table of the rules left to the regular expression
     // engine, in table order.
     QList<int> engineRules() const;
-
-    // Where the first code unit a or b lies in the text from from on, or -1.
-    static qsizetype indexOfEither(QStringView text, qsizetype from, char16_t a, char16_t b);
 
     // The literal text a pattern matches, if it is a plain or escaped
     // sequence of ASCII characters; empty otherwise.
@@ -193,15 +203,17 @@ private:
     {
         const char16_t *text;
         qsizetype length;
+        qsizetype commentStart;
         RunBuilder &builder;
         qsizetype *next; // per step
-        std::vector<qsizetype> *found; // per probe, or null
     };
 
     void paintName(Scan &scan, qsizetype end, const Word &word) const;
     void paintNumber(Scan &scan, qsizetype start) const;
     void paintSpecial(Scan &scan, qsizetype at) const;
-    void paintGeneral(const QString &text, const quint8 *keyOfRank, std::vector<Run> &runs,
+    void paintKeyed(QStringView text, qsizetype commentStart, const quint8 *keyOfRank,
+                    std::vector<Run> &runs, Scratch &scratch) const;
+    void paintGeneral(QStringView text, const quint8 *keyOfRank, std::vector<Run> &runs,
                       Scratch &scratch) const;
     void classify();
 
@@ -225,8 +237,8 @@ private:
     // Bit n set when a word of wordsByFirst has n code units, bit 31 for 31
     // or more.
     std::array<quint32, 128> wordLengths{};
-    QStringList probes;
-    std::array<std::vector<int>, 128> probesByFirst;
+    // The State each rank shows.
+    std::array<quint8, 256> stateOfRank{};
     std::vector<int> numberSteps;
     // Rules left to the regular expression engine.
     struct General

@@ -4,6 +4,7 @@
 #ifndef HIGHLIGHTERTESTSUPPORT_H
 #define HIGHLIGHTERTESTSUPPORT_H
 
+#include "colouringrows.h"
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
 
@@ -36,20 +37,10 @@ protected:
     }
 };
 
-// Short names for the runs of the expected results.
-inline QString stateName(int state)
-{
-    static const char *const names[]
-            = {"normal", "kw", "name", "self", "op", "brace", "str", "num", "comment"};
-    if (state >= 0 && state < int(std::size(names)))
-        return QLatin1String(names[state]);
-    return QStringLiteral("none");
-}
-
 // "runs | state" of one block, e.g. "kw:3 normal:1 name:3 | 0".
 inline QString blockResult(const QTextBlock &block)
 {
-    return FormatReadback::runsOf(block, &stateName) + QStringLiteral(" | ")
+    return FormatReadback::runsOf(block, &ColouringRows::stateName) + QStringLiteral(" | ")
             + QString::number(block.userState());
 }
 

@@ -79,39 +79,71 @@ void paint(QList<int> &states, qsizetype start, qsizetype length, int state)
         states[i] = state;
 }
 
-// One triple-quote pass; returns true when the block ends inside its string.
-bool delimiterPass(const QString &text, const QRegularExpression &delimiter, int kind,
-                   int previousState, int &blockState, QList<int> &states)
+// A triple-quoted string, from its opening delimiter (or the start of the
+// line, when it began before) to the end of its closing delimiter (or of the
+// line).
+struct TripleQuoted
 {
-    qsizetype start = 0;
-    qsizetype from = 0;
-    if (previousState != kind) {
-        const QRegularExpressionMatch open
-                = delimiter.match(text, 0, QRegularExpression::NormalMatch, noCheck);
-        if (!open.hasMatch())
-            return blockState == kind;
-        start = open.capturedStart();
-        from = open.capturedEnd();
-    }
-    while (true) {
-        const QRegularExpressionMatch close
-                = delimiter.match(text, from, QRegularExpression::NormalMatch, noCheck);
-        qsizetype end = text.size();
-        if (close.hasMatch()) {
-            blockState = 0;
-            end = close.capturedEnd();
-        } else {
-            blockState = kind;
+    qsizetype start;
+    qsizetype end;
+};
+
+// What Python sees of the strings and the comment of one line: one pass from
+// left to right, from the state the line begins in.
+struct Strings
+{
+    QList<TripleQuoted> spans;
+    qsizetype comment = -1;
+    int endState = 0;
+};
+
+Strings readStrings(const QString &text, int previousState)
+{
+    const QString delimiters[] = {QStringLiteral("'''"), QStringLiteral("\"\"\"")};
+    Strings found;
+    qsizetype i = 0;
+    // The string of kind that begins at start, its closing delimiter searched
+    // from from; false when it runs to the end of the line.
+    const auto tripleQuoted = [&](qsizetype start, qsizetype from, int kind) {
+        const qsizetype close = text.indexOf(delimiters[kind - 1], from);
+        if (close < 0) {
+            found.spans.append({start, text.size()});
+            found.endState = kind;
+            return false;
         }
-        paint(states, start, end - start, String);
-        const QRegularExpressionMatch next
-                = delimiter.match(text, end, QRegularExpression::NormalMatch, noCheck);
-        if (!next.hasMatch())
-            break;
-        start = next.capturedStart();
-        from = next.capturedEnd();
+        found.spans.append({start, close + 3});
+        i = close + 3;
+        return true;
+    };
+    if ((previousState == 1 || previousState == 2) && !tripleQuoted(0, 0, previousState))
+        return found;
+
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == u'#') {
+            found.comment = i;
+            return found;
+        }
+        if (c == u'\\') {
+            i += 2;
+        } else if (c == u'\'' || c == u'"') {
+            const int kind = c == u'\'' ? 1 : 2;
+            if (QStringView(text).mid(i, 3) == delimiters[kind - 1]) {
+                if (!tripleQuoted(i, i + 3, kind))
+                    return found;
+                continue;
+            }
+            // A one-line string, closed by the next quote of its kind that no
+            // backslash escapes; without one the quote is plain text.
+            qsizetype j = i + 1;
+            while (j < text.size() && text.at(j) != c)
+                j += text.at(j) == u'\\' ? 2 : 1;
+            i = j < text.size() ? j + 1 : i + 1;
+        } else {
+            ++i;
+        }
     }
-    return blockState == kind;
+    return found;
 }
 } // namespace
 
@@ -122,8 +154,21 @@ ReferenceColouring::Block ReferenceColouring::colour(const QString &original, in
         return {{}, previousState};
 
     const QString text = valid(original);
+    const Strings strings = readStrings(text, previousState);
+    static const QRegularExpression comment(QStringLiteral("#[^\\n]*"));
+
     QList<int> states(text.size(), Normal);
     for (const Rule &rule : rules()) {
+        // The comment rule takes the one comment of the line, if any.
+        if (rule.pattern == comment) {
+            if (strings.comment >= 0) {
+                const QRegularExpressionMatch m
+                        = comment.match(text, strings.comment, QRegularExpression::NormalMatch,
+                                        QRegularExpression::AnchorAtOffsetMatchOption | noCheck);
+                paint(states, m.capturedStart(), m.capturedLength(), Comment);
+            }
+            continue;
+        }
         QRegularExpressionMatchIterator it
                 = rule.pattern.globalMatch(text, 0, QRegularExpression::NormalMatch, noCheck);
         while (it.hasNext()) {
@@ -133,13 +178,9 @@ ReferenceColouring::Block ReferenceColouring::colour(const QString &original, in
                       rule.state);
         }
     }
-
-    int blockState = 0;
-    static const QRegularExpression singleQuotes(QStringLiteral("'''"));
-    static const QRegularExpression doubleQuotes(QStringLiteral("\"\"\""));
-    if (!delimiterPass(text, singleQuotes, 1, previousState, blockState, states))
-        delimiterPass(text, doubleQuotes, 2, previousState, blockState, states);
-    return {states, blockState};
+    for (const TripleQuoted &span : strings.spans)
+        paint(states, span.start, span.end - span.start, String);
+    return {states, strings.endState};
 }
 
 QList<ReferenceColouring::Block> ReferenceColouring::colourDocument(const QStringList &blocks)

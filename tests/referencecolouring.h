@@ -10,7 +10,8 @@
 namespace Pysh {
 
 // The colouring of one block, computed as plainly as possible from the rule
-// table and the two triple-quote passes, to hold the real highlighter to.
+// table and a character-by-character reading of strings and comments, to hold
+// the real highlighter to.
 // States are those of PythonSyntaxHighlighterPlugin::State, one per UTF-16
 // code unit.
 class ReferenceColouring

@@ -22,7 +22,7 @@ constexpr int million = 1000000;
 QString referenceResult(const QString &text)
 {
     const ReferenceColouring::Block block = ReferenceColouring::colour(text, -1);
-    return runLengths(block.states, &stateName) + QStringLiteral(" | ")
+    return runLengths(block.states, &ColouringRows::stateName) + QStringLiteral(" | ")
             + QString::number(block.blockState);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
 // SPDX-License-Identifier: MIT
 
+#include "colouringtext.h"
 #include "highlightertestsupport.h"
 
 #include <QRandomGenerator>
@@ -36,6 +37,9 @@ private slots:
     void blankBlockPassesChangesOn();
     void missingFormats_data();
     void missingFormats();
+    void formatsOfOneColour();
+    void matchMultiLine_data();
+    void matchMultiLine();
 
     void longOneLineStrings_data();
     void longOneLineStrings();
@@ -139,119 +143,7 @@ void tst_PythonHighlighter::ruleTable()
 
 void tst_PythonHighlighter::singleBlock_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-
-    // Keywords: whole words, case-sensitive, only those of the list.
-    QTest::newRow("keyword whole words") << "if iff elif"
-                                         << "kw:2 normal:5 kw:4 | 0";
-    QTest::newRow("keyword case") << "None none True true False false"
-                                  << "kw:4 normal:6 kw:4 normal:6 kw:5 normal:6 | 0";
-    QTest::newRow("not in the list") << "with as nonlocal async await"
-                                     << "normal:28 | 0";
-    QTest::newRow("keyword inside words") << "printf myclass"
-                                          << "normal:14 | 0";
-
-    // Names after def and class.
-    QTest::newRow("def name") << "def foo(x):"
-                              << "kw:3 normal:1 name:3 brace:1 normal:1 brace:1 normal:1 | 0";
-    QTest::newRow("class name that is a keyword") << "class if:"
-                                                  << "kw:5 normal:1 name:2 normal:1 | 0";
-    QTest::newRow("name of non-ASCII letters") << "def été():"
-                                               << "kw:3 normal:4 brace:2 normal:1 | 0";
-    QTest::newRow("name starting in ASCII") << "def héllo"
-                                            << "kw:3 normal:1 name:1 normal:4 | 0";
-    // Chained and nested names: the word after def or class is its name even
-    // when it is def or class itself, and it then starts no match of the same
-    // rule, whose matches never overlap; the other rule still matches there.
-    QTest::newRow("def named def") << "def def x"
-                                   << "kw:3 normal:1 name:3 normal:2 | 0";
-    QTest::newRow("class named def, def named f") << "class def f"
-                                                  << "kw:5 normal:1 name:3 normal:1 name:1 | 0";
-    QTest::newRow("def named class, class named C")
-            << "def class C:"
-            << "kw:3 normal:1 name:5 normal:1 name:1 normal:1 | 0";
-    QTest::newRow("class named class") << "class class"
-                                       << "kw:5 normal:1 name:5 | 0";
-    QTest::newRow("def named def, two spaces") << "def  def("
-                                               << "kw:3 normal:2 name:3 brace:1 | 0";
-
-    QTest::newRow("self") << "self.x = myself"
-                          << "self:4 normal:3 op:1 normal:7 | 0";
-
-    // Operators, braces and what nothing colours.
-    QTest::newRow("operators")
-            << "a == b != c // d ** e"
-            << "normal:2 op:2 normal:3 op:2 normal:3 op:2 normal:3 op:2 normal:2 | 0";
-    QTest::newRow("braces") << "{[()]}"
-                            << "brace:6 | 0";
-    QTest::newRow("punctuation") << "a.b, c: d; e!"
-                                 << "normal:13 | 0";
-    QTest::newRow("spaces only") << "    "
-                                 << "normal:4 | 0";
-
-    // Numbers and their signs.
-    QTest::newRow("number forms") << "0x1F 10L 1.5e-3 1.5"
-                                  << "num:4 normal:1 num:3 normal:1 num:6 normal:1 num:3 | 0";
-    QTest::newRow("sign after a word character") << "x-1"
-                                                 << "normal:1 num:2 | 0";
-    QTest::newRow("sign after a space") << "x - 1"
-                                        << "normal:2 op:1 normal:1 num:1 | 0";
-    QTest::newRow("sign at block start") << "-1"
-                                         << "op:1 num:1 | 0";
-    QTest::newRow("sign after a bracket") << "f(+1)"
-                                          << "normal:1 brace:1 op:1 num:1 brace:1 | 0";
-    QTest::newRow("sign after a non-ASCII letter") << "é-1"
-                                                   << "normal:1 op:1 num:1 | 0";
-    QTest::newRow("digits inside a word") << "x1 = ñ2"
-                                          << "normal:3 op:1 normal:2 num:1 | 0";
-
-    // One-line strings and their overlaps.
-    QTest::newRow("string over keywords")
-            << "x = \"if self (a)\" + 'b'"
-            << "normal:2 op:1 normal:1 str:13 normal:1 op:1 normal:1 str:3 | 0";
-    QTest::newRow("escaped quote") << R"(s = "a\"b" + c)"
-                                   << "normal:2 op:1 normal:1 str:6 normal:1 op:1 normal:2 | 0";
-    QTest::newRow("unclosed, backslash at end") << R"(s = "abc\)"
-                                                << "normal:2 op:1 normal:6 | 0";
-    QTest::newRow("surrogate pair in string") << "\"\U0001F600\" x"
-                                              << "str:4 normal:2 | 0";
-    QTest::newRow("def name inside string") << "\"def foo\""
-                                            << "str:5 name:3 str:1 | 0";
-    QTest::newRow("hash inside string") << "x = \"a#b\" + 1"
-                                        << "normal:2 op:1 normal:1 str:2 comment:6 num:1 | 0";
-
-    // Comments.
-    QTest::newRow("comment over everything") << "# if \"s\" (x) self"
-                                             << "comment:17 | 0";
-    QTest::newRow("number inside comment") << "# 42 x1"
-                                           << "comment:2 num:2 comment:3 | 0";
-
-    // Triple quotes on one line.
-    QTest::newRow("closed, then comment") << "'''doc''' # c"
-                                          << "str:9 normal:1 comment:3 | 0";
-    QTest::newRow("six single quotes") << "''''''"
-                                       << "str:6 | 0";
-    QTest::newRow("four single quotes") << "''''"
-                                        << "str:4 | 1";
-    QTest::newRow("five single quotes") << "'''''"
-                                        << "str:5 | 1";
-    QTest::newRow("six double quotes") << "\"\"\"\"\"\""
-                                       << "str:6 | 0";
-    QTest::newRow("four double quotes") << "\"\"\"\""
-                                        << "str:4 | 2";
-    QTest::newRow("delimiter in comment") << "# see '''"
-                                          << "comment:6 str:3 | 1";
-    QTest::newRow("delimiter in one-line string") << "x = \"'''\""
-                                                  << "normal:2 op:1 normal:1 str:5 | 1";
-    QTest::newRow("two strings, last open") << "'''a''' + '''b"
-                                            << "str:7 normal:1 op:1 normal:1 str:4 | 1";
-    QTest::newRow("open single hides double") << "'''a \"\"\"b\"\"\""
-                                              << "str:12 | 1";
-    QTest::newRow("double inside closed single") << "'''a\"\"\"''' x"
-                                                 << "str:12 | 2";
-    QTest::newRow("double string, then number") << "\"\"\"a\"\"\" 1"
-                                                << "str:7 normal:1 num:1 | 0";
+    ColouringRows::addSingleBlockRows();
 }
 
 void tst_PythonHighlighter::singleBlock()
@@ -265,38 +157,7 @@ void tst_PythonHighlighter::singleBlock()
 
 void tst_PythonHighlighter::multiBlock_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("expected");
-
-    QTest::newRow("single quotes across blocks")
-            << "x = '''start\nmiddle if 1\nend''' + 1"
-            << QStringList{"normal:2 op:1 normal:1 str:8 | 1", "str:11 | 1",
-                           "str:6 normal:1 op:1 normal:1 num:1 | 0"};
-    QTest::newRow("double quotes across blocks")
-            << "\"\"\"a\nb\nc\"\"\"" << QStringList{"str:4 | 2", "str:1 | 2", "str:4 | 0"};
-    // A blank line passes the state of the line above on.
-    QTest::newRow("blank line inside single quotes")
-            << "'''a\n\nb\nc''' 1"
-            << QStringList{"str:4 | 1", "- | 1", "str:1 | 1", "str:4 normal:1 num:1 | 0"};
-    QTest::newRow("two blank lines inside single quotes")
-            << "'''a\n\n\nb'''" << QStringList{"str:4 | 1", "- | 1", "- | 1", "str:4 | 0"};
-    QTest::newRow("blank line inside double quotes")
-            << "\"\"\"a\n\nif b\n\"\"\" 1"
-            << QStringList{"str:4 | 2", "- | 2", "str:4 | 2", "str:3 normal:1 num:1 | 0"};
-    QTest::newRow("two blank lines inside double quotes")
-            << "\"\"\"a\n\n\nb\"\"\"" << QStringList{"str:4 | 2", "- | 2", "- | 2", "str:4 | 0"};
-    QTest::newRow("blank line after a closed string")
-            << "'''a'''\n\nx = 1"
-            << QStringList{"str:7 | 0", "- | 0", "normal:2 op:1 normal:1 num:1 | 0"};
-    QTest::newRow("blank first line") << "\n'''a\n" << QStringList{"- | -1", "str:4 | 1", "- | 1"};
-    QTest::newRow("single quotes opened inside a double-quoted string")
-            << "\"\"\"a '''\nb\"\"\"" << QStringList{"str:2 normal:3 str:3 | 1", "str:4 | 1"};
-    QTest::newRow("closing, then another string on the line")
-            << "'''a\nb''' 1 '''c''' '''d\ne"
-            << QStringList{"str:4 | 1", "str:5 num:1 str:13 | 1", "str:1 | 1"};
-    QTest::newRow("comment before the closing delimiter")
-            << "'''a\nb # c''' 1 \"\"\"d\"\"\""
-            << QStringList{"str:4 | 1", "str:8 comment:1 num:1 comment:1 str:7 | 0"};
+    ColouringRows::addMultiBlockRows();
 }
 
 void tst_PythonHighlighter::multiBlock()
@@ -343,6 +204,19 @@ void tst_PythonHighlighter::edits_data()
     QTest::newRow("emptying a line inside a string")
             << "'''a\nb\nc'''\nx" << 1 << 0 << 1 << "" << QList<int>{1, 2}
             << QStringList{"str:4 | 1", "- | 1", "str:4 | 0", "normal:1 | 0"};
+    // A "#" in code ends the line's strings; in a comment a quote is text.
+    QTest::newRow("typing a hash before an opening")
+            << "x = 1 '''\ny = 2\nz = 3" << 0 << 6 << 0 << "#" << QList<int>{0, 1, 2}
+            << QStringList{"normal:2 op:1 normal:1 num:1 normal:1 comment:4 | 0",
+                           "normal:2 op:1 normal:1 num:1 | 0", "normal:2 op:1 normal:1 num:1 | 0"};
+    QTest::newRow("removing that hash again")
+            << "x = 1 #'''\ny = 2\nz = 3" << 0 << 6 << 1 << "" << QList<int>{0, 1, 2}
+            << QStringList{"normal:2 op:1 normal:1 num:1 normal:1 str:3 | 1", "str:5 | 1",
+                           "str:5 | 1"};
+    QTest::newRow("typing a quote into a comment")
+            << "x = 1 # a\ny = 2" << 0 << 8 << 0 << "'''" << QList<int>{0}
+            << QStringList{"normal:2 op:1 normal:1 num:1 normal:1 comment:6 | 0",
+                           "normal:2 op:1 normal:1 num:1 | 0"};
 }
 
 void tst_PythonHighlighter::edits()
@@ -410,6 +284,114 @@ void tst_PythonHighlighter::missingFormats()
         formats.remove(State(state));
     const HighlightedDocument doc(text, formats);
     QCOMPARE(doc.results(), QStringList{expected});
+}
+
+// Formats that differ in weight, style or background alone are different
+// formats: a theme may give keywords the plain text's colour in bold.
+void tst_PythonHighlighter::formatsOfOneColour()
+{
+    QTextCharFormat plain;
+    plain.setForeground(Qt::black);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat italic = plain;
+    italic.setFontItalic(true);
+    QTextCharFormat underlaid = plain;
+    underlaid.setBackground(Qt::yellow);
+    PythonHighlighter::FormatMap formats;
+    for (int state = 0; state < stateCount; ++state)
+        formats.insert(State(state), plain);
+    formats.insert(State::KEYWORD, bold);
+    formats.insert(State::SELF, italic);
+    formats.insert(State::OPERATOR, underlaid);
+
+    const HighlightedDocument doc(QStringLiteral("if self == 'x': pass"), formats);
+    // b bold, i italic, u underlaid, . plain.
+    const QList<int> looks = valuesOf(
+            doc.document.begin(),
+            [](const QTextCharFormat &format) {
+                if (format.fontWeight() == QFont::Bold)
+                    return int('b');
+                if (format.fontItalic())
+                    return int('i');
+                if (format.hasProperty(QTextFormat::BackgroundBrush))
+                    return int('u');
+                return int('.');
+            },
+            int('?'));
+    QString shown;
+    for (const int look : looks)
+        shown += QChar(look);
+    QCOMPARE(shown, QStringLiteral("bb.iiii.uu......bbbb"));
+}
+
+// The strings pass on its own: it paints the triple-quoted strings of its
+// rule's kind, sets the block state, and says whether the block ends inside
+// such a string.
+void tst_PythonHighlighter::matchMultiLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("doubleQuotes");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<bool>>("inside");
+
+    QTest::newRow("single quotes across blocks")
+            << "x = '''a\nb''' # '''" << false
+            << QStringList{"none:4 str:4 | 1", "str:4 none:6 | 0"} << QList<bool>{true, false};
+    QTest::newRow("double-quoted string, single-quote pass")
+            << "\"\"\"a '''\nb\"\"\"" << false << QStringList{"none:8 | 2", "none:4 | 0"}
+            << QList<bool>{false, false};
+    QTest::newRow("double-quoted string, double-quote pass")
+            << "\"\"\"a '''\nb\"\"\"" << true << QStringList{"str:8 | 2", "str:4 | 0"}
+            << QList<bool>{true, false};
+    QTest::newRow("delimiter in a comment")
+            << "# '''" << false << QStringList{"none:5 | 0"} << QList<bool>{false};
+    QTest::newRow("blank line inside a string")
+            << "'''a\n\nb" << false << QStringList{"str:4 | 1", "- | 1", "str:1 | 1"}
+            << QList<bool>{true, true, true};
+}
+
+namespace {
+// Runs one pass of matchMultiLine per block, and nothing else.
+class MultiLinePass : public PythonHighlighter
+{
+public:
+    MultiLinePass(QTextDocument *document, const FormatMap *formats, bool doubleQuotes)
+        : PythonHighlighter(document, formats), doubleQuotes(doubleQuotes)
+    { }
+
+    QList<bool> inside;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        inside.append(matchMultiLine(text, doubleQuotes ? triDoubleQuote : triSingleQuote));
+    }
+
+private:
+    const bool doubleQuotes;
+};
+} // namespace
+
+void tst_PythonHighlighter::matchMultiLine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, doubleQuotes);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<bool>, inside);
+
+    const PythonHighlighter::FormatMap formats = FormatReadback::distinctFormats();
+    QTextDocument document;
+    document.setPlainText(text);
+    document.documentLayout();
+    auto *pass = new MultiLinePass(&document, &formats, doubleQuotes);
+    pass->rehighlight();
+
+    QStringList results;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        results.append(blockResult(block));
+    QCOMPARE(results, expected);
+    QCOMPARE(pass->inside, inside);
 }
 
 void tst_PythonHighlighter::longOneLineStrings_data()

@@ -5,6 +5,7 @@
 #include "ruleplan.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -25,8 +26,7 @@ private slots:
     void shippedTableNeedsNoEngine();
 };
 
-using Rule = PythonHighlighter::HighlightingRule;
-using State = PythonHighlighter::State;
+using Rule = RulePlan::Rule;
 
 Q_DECLARE_METATYPE(QList<Rule>)
 
@@ -34,7 +34,15 @@ namespace {
 Rule rule(const QString &pattern, int nth = 0,
           QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
 {
-    return {QRegularExpression(pattern, options), State::KEYWORD, nth};
+    return {QRegularExpression(pattern, options), PythonHighlighter::State::KEYWORD, nth};
+}
+
+// Whether a rule is a line comment: a literal prefix, then the rest of the line.
+bool isLineComment(const Rule &rule)
+{
+    const QString pattern = rule.pattern.pattern();
+    return rule.nth == 0 && pattern.endsWith(QStringLiteral("[^\\n]*"))
+            && !RulePlan::asciiLiteral(QStringView(pattern).chopped(6)).isEmpty();
 }
 
 // The shipped rule table.
@@ -45,17 +53,26 @@ public:
     using PythonHighlighter::rules;
 };
 
-// Each rule's matches painted in table order, later rules over earlier ones.
-QList<int> plainRanks(const QList<Rule> &rules, const QString &text)
+// Each rule's matches painted in table order, later rules over earlier ones;
+// a line comment only as it matches from commentStart.
+QList<int> plainRanks(const QList<Rule> &rules, const QString &text, qsizetype commentStart)
 {
     QList<int> ranks(text.size(), 0);
+    const auto paint = [&ranks](const QRegularExpressionMatch &m, int nth, int rank) {
+        for (qsizetype i = m.capturedStart(nth); i < m.capturedEnd(nth); ++i)
+            ranks[i] = rank;
+    };
     for (qsizetype r = 0; r < rules.size(); ++r) {
-        QRegularExpressionMatchIterator it = rules[r].pattern.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            for (qsizetype i = m.capturedStart(rules[r].nth); i < m.capturedEnd(rules[r].nth); ++i)
-                ranks[i] = int(r + 1);
+        if (isLineComment(rules[r])) {
+            if (commentStart >= 0)
+                paint(rules[r].pattern.match(text, commentStart, QRegularExpression::NormalMatch,
+                                             QRegularExpression::AnchorAtOffsetMatchOption),
+                      0, int(r + 1));
+            continue;
         }
+        QRegularExpressionMatchIterator it = rules[r].pattern.globalMatch(text);
+        while (it.hasNext())
+            paint(it.next(), rules[r].nth, int(r + 1));
     }
     return ranks;
 }
@@ -101,19 +118,29 @@ void tst_RulePlan::matchesThePatterns()
     QFETCH(QList<Rule>, rules);
 
     const RulePlan plan(rules);
-    // With a lone high surrogate, which the patterns see as U+FFFD.
-    const QString alphabet = QStringLiteral("if IF ab=+#/1.5e-3 xL\"'\\\t_\u00e9") + QChar(0xd800);
+    // With a lone high surrogate, which the patterns see as U+FFFD, and line
+    // feeds, which end a line comment.
+    const QString alphabet
+            = QStringLiteral("if IF ab=+#/1.5e-3 xL\"'\\\t_\u00e9\n") + QChar(0xd800);
     QRandomGenerator random(7);
     for (int line = 0; line < 3000; ++line) {
         QString text;
         for (int i = random.bounded(40); i > 0; --i)
             text += alphabet.at(random.bounded(alphabet.size()));
+        // The comment at some "#" or "/", or nowhere.
+        QList<qsizetype> starts{-1};
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == u'#' || text.at(i) == u'/')
+                starts.append(i);
+        }
+        const qsizetype commentStart = starts.at(random.bounded(int(starts.size())));
 
         std::vector<RulePlan::Rank> ranks(size_t(text.size()), 0);
-        plan.paint(text, ranks.data());
+        plan.paintRanks(text, commentStart, ranks.data());
         const QList<int> planned(ranks.begin(), ranks.end());
         const QString mended = QString(text).replace(QChar(0xd800), QChar::ReplacementCharacter);
-        QVERIFY2(planned == plainRanks(rules, mended), qPrintable(mended));
+        QVERIFY2(planned == plainRanks(rules, mended, commentStart),
+                 qPrintable(QStringLiteral("%1 (comment at %2)").arg(mended).arg(commentStart)));
     }
 }
 
@@ -150,7 +177,7 @@ void tst_RulePlan::engineSeesLoneSurrogatesMended()
     const RulePlan plan({rule(pattern)});
     QCOMPARE(plan.engineRules(), QList<int>{0});
     std::vector<RulePlan::Rank> ranks(size_t(text.size()), 0);
-    plan.paint(text, ranks.data());
+    plan.paintRanks(text, -1, ranks.data());
     QString painted;
     for (const RulePlan::Rank rank : ranks)
         painted += QString::number(rank);
@@ -164,7 +191,10 @@ void tst_RulePlan::shippedTableNeedsNoEngine()
     QTextDocument document;
     const PythonHighlighter::FormatMap formats;
     const ShippedHighlighter highlighter(&document, &formats);
-    const RulePlan plan(highlighter.rules);
+    QList<Rule> rules;
+    for (const PythonHighlighter::HighlightingRule &shipped : highlighter.rules)
+        rules.append({shipped.pattern, quint8(shipped.state), shipped.nth});
+    const RulePlan plan(rules);
     QStringList left;
     for (const int position : plan.engineRules())
         left.append(highlighter.rules.at(position).pattern.pattern());

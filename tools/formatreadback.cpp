@@ -17,8 +17,7 @@ constexpr int stateProperty = QTextFormat::UserProperty;
 PythonHighlighter::FormatMap FormatReadback::distinctFormats()
 {
     PythonHighlighter::FormatMap map;
-    for (int state = PythonHighlighter::State::NORMAL; state <= PythonHighlighter::State::COMMENT;
-         ++state) {
+    for (int state = 0; state < stateCount; ++state) {
         QTextCharFormat format;
         format.setProperty(stateProperty, state);
         format.setForeground(QColor::fromHsv(state * 40, 255, 160));

@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
+#include "blockcolourer.h"
+
+#include <algorithm>
+
+using namespace Pysh;
+
+namespace {
+StringScan::Delimiter delimiterOf(const RulePlan::Rule &rule)
+{
+    const QString text = RulePlan::asciiLiteral(rule.pattern.pattern());
+    Q_ASSERT(!text.isEmpty());
+    return {text, rule.nth};
+}
+
+// Appends code units of state up to end, joined to the last run when it has
+// the same State.
+void extend(std::vector<RulePlan::Run> &runs, qsizetype end, quint8 state)
+{
+    if (!runs.empty() && runs.back().state == state)
+        runs.back().end = end;
+    else
+        runs.push_back({end, state});
+}
+} // namespace
+
+BlockColourer::BlockColourer(const QList<Rule> &rules, const std::array<Rule, 2> &delimiterRules)
+    : plan(rules)
+    , strings({delimiterOf(delimiterRules[0]), delimiterOf(delimiterRules[1])})
+    , kinds{delimiterRules[0].nth, delimiterRules[1].nth}
+    , stringStates{delimiterRules[0].state, delimiterRules[1].state}
+{ }
+
+void BlockColourer::colour(QStringView text, int startState, Colouring &colouring) const
+{
+    std::vector<Run> &runs = colouring.runs;
+    runs.clear();
+    if (text.isEmpty()) {
+        colouring.strings = {};
+        colouring.state = startState;
+        return;
+    }
+
+    const StringScan::Result &found = colouring.strings;
+    strings.scan(text, startState, colouring.strings);
+    colouring.state = found.endState;
+    const auto stateOfKind
+            = [this](int kind) { return kind == kinds[0] ? stringStates[0] : stringStates[1]; };
+
+    // A string through the whole block hides whatever the rules find.
+    if (found.spans.size() == 1 && found.spans.front().start == 0
+        && found.spans.front().end == text.size()) {
+        runs.push_back({text.size(), stateOfKind(found.spans.front().kind)});
+        return;
+    }
+
+    // The plan reads up to a null code unit after the text: a copy has one,
+    // wherever the text itself comes from.
+    std::vector<char16_t> &copy = colouring.text;
+    copy.resize(size_t(text.size()) + 1);
+    std::copy(text.utf16(), text.utf16() + text.size(), copy.begin());
+    copy.back() = 0;
+    const QStringView terminated(copy.data(), text.size());
+    if (found.spans.empty()) {
+        plan.paint(terminated, found.commentStart, runs, colouring.scratch);
+        return;
+    }
+
+    // The strings over the rules' runs.
+    std::vector<Run> &painted = colouring.painted;
+    plan.paint(terminated, found.commentStart, painted, colouring.scratch);
+    auto run = painted.cbegin();
+    qsizetype at = 0;
+    for (const StringScan::Span &span : found.spans) {
+        for (; at < span.start; ++run) {
+            at = std::min(run->end, span.start);
+            extend(runs, at, run->state);
+            if (run->end > at)
+                break;
+        }
+        extend(runs, span.end, stateOfKind(span.kind));
+        at = span.end;
+        while (run != painted.cend() && run->end <= at)
+            ++run;
+    }
+    for (; run != painted.cend(); ++run)
+        extend(runs, run->end, run->state);
+}

@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
+#ifndef BLOCKCOLOURER_H
+#define BLOCKCOLOURER_H
+
+#include "ruleplan.h"
+#include "stringscan.h"
+
+#include <QList>
+#include <QStringView>
+
+#include <vector>
+
+namespace Pysh {
+
+// Colours one block of Python source as runs of States, from the block's text
+// and the block state it begins in; needs nothing of the text toolkit.
+//
+// The rules of the table paint in order, a later one over an earlier one,
+// except that the comment rule matches only the comment that the scan of
+// strings found. Then every triple-quoted string the scan found is painted
+// with its delimiter rule's State. The block ends in the kind of the string
+// still open at its end, or in 0; an empty block keeps the state it began in.
+class BlockColourer
+{
+public:
+    using Rule = RulePlan::Rule;
+    using Run = RulePlan::Run;
+
+    // The result of one colouring, and the buffers it reuses from one call
+    // to the next.
+    struct Colouring
+    {
+        // Runs of one State each, the last ending at the end of the text.
+        std::vector<Run> runs;
+        // The state the text ends in.
+        int state = -1;
+        StringScan::Result strings;
+
+    private:
+        friend class BlockColourer;
+        RulePlan::Scratch scratch;
+        std::vector<char16_t> text;
+        std::vector<Run> painted;
+    };
+
+    // The delimiter rules match their literal text, and their nth is the
+    // block state of their kind.
+    BlockColourer(const QList<Rule> &rules, const std::array<Rule, 2> &delimiterRules);
+
+    // Colours text that begins in startState; colouring.state is its end
+    // state. Touches nothing but colouring.
+    void colour(QStringView text, int startState, Colouring &colouring) const;
+
+private:
+    RulePlan plan;
+    StringScan strings;
+    // Each delimiter rule's kind and State.
+    std::array<int, 2> kinds;
+    std::array<quint8, 2> stringStates;
+};
+
+} // namespace Pysh
+
+#endif // BLOCKCOLOURER_H

@@ -1,0 +1,209 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
+#include "blockcolourer.h"
+#include "colouringrows.h"
+#include "colouringtext.h"
+#include "pythonhighlighter.h"
+#include "referencecolouring.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace Pysh;
+
+// The colouring engine on its own, without a document or a GUI: whole blocks,
+// texts that are views into larger buffers, and random text held to the
+// reference colouring.
+class tst_BlockColourer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void singleBlock_data();
+    void singleBlock();
+    void multiBlock_data();
+    void multiBlock();
+    void emptyBlockKeepsItsStartState_data();
+    void emptyBlockKeepsItsStartState();
+    void viewsIntoLargerText_data();
+    void viewsIntoLargerText();
+    void randomTextAgreesWithReference();
+};
+
+namespace {
+// The engine of the shipped rule table.
+class ShippedTable : public PythonHighlighter
+{
+public:
+    ShippedTable() : PythonHighlighter(nullptr, &noFormats) { }
+    using PythonHighlighter::colourer;
+
+private:
+    static inline const FormatMap noFormats;
+};
+
+const BlockColourer &engine()
+{
+    static const ShippedTable table;
+    return *table.colourer;
+}
+
+QList<int> statesOf(const BlockColourer::Colouring &colouring)
+{
+    QList<int> states;
+    for (const BlockColourer::Run &run : colouring.runs) {
+        while (states.size() < run.end)
+            states.append(run.state);
+    }
+    return states;
+}
+
+QString result(const BlockColourer::Colouring &colouring)
+{
+    return runLengths(statesOf(colouring), &ColouringRows::stateName) + QStringLiteral(" | ")
+            + QString::number(colouring.state);
+}
+
+QStringList colourBlocks(const QString &text)
+{
+    QStringList results;
+    BlockColourer::Colouring colouring;
+    int state = -1;
+    for (const QString &block : text.split(QLatin1Char('\n'))) {
+        engine().colour(block, state, colouring);
+        results.append(result(colouring));
+        state = colouring.state;
+    }
+    return results;
+}
+} // namespace
+
+void tst_BlockColourer::singleBlock_data()
+{
+    ColouringRows::addSingleBlockRows();
+}
+
+void tst_BlockColourer::singleBlock()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    QCOMPARE(colourBlocks(text), QStringList{expected});
+}
+
+void tst_BlockColourer::multiBlock_data()
+{
+    ColouringRows::addMultiBlockRows();
+}
+
+void tst_BlockColourer::multiBlock()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    QCOMPARE(colourBlocks(text), expected);
+}
+
+void tst_BlockColourer::emptyBlockKeepsItsStartState_data()
+{
+    QTest::addColumn<int>("startState");
+
+    QTest::newRow("never coloured") << -1;
+    QTest::newRow("outside strings") << 0;
+    QTest::newRow("inside single quotes") << 1;
+    QTest::newRow("inside double quotes") << 2;
+}
+
+void tst_BlockColourer::emptyBlockKeepsItsStartState()
+{
+    QFETCH(int, startState);
+
+    BlockColourer::Colouring colouring;
+    engine().colour(u"x = '''", 0, colouring);
+    engine().colour(QStringView(), startState, colouring);
+    QCOMPARE(result(colouring), QStringLiteral("- | %1").arg(startState));
+    QVERIFY(colouring.strings.spans.empty());
+}
+
+// A text need not be a string of its own: it may be a slice of a larger one,
+// with code units on both sides that would change the colouring if the
+// engine read them (a word character before a sign, a quote or a digit
+// after the end).
+void tst_BlockColourer::viewsIntoLargerText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("startState");
+
+    QTest::newRow("sign at the start") << "-1 + x" << 0;
+    QTest::newRow("sign after one unit") << "+1" << 0;
+    QTest::newRow("number at the end") << "x = 1" << 0;
+    QTest::newRow("word at the end") << "x = sel" << 0;
+    QTest::newRow("unclosed one-line string") << "s = 'abc" << 0;
+    QTest::newRow("two quotes at the end") << "s = ''" << 0;
+    QTest::newRow("string through the block") << "abc ''" << 1;
+    QTest::newRow("backslash at the end") << "x = \\" << 0;
+    QTest::newRow("comment") << "x # c" << 0;
+    QTest::newRow("def at the end") << "def" << 0;
+}
+
+void tst_BlockColourer::viewsIntoLargerText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, startState);
+
+    BlockColourer::Colouring fresh;
+    engine().colour(QString(text), startState, fresh);
+    const QString expected = result(fresh);
+
+    const QStringList sides = {QStringLiteral("a"),  QStringLiteral("'''"), QStringLiteral("9"),
+                               QStringLiteral("\\"), QStringLiteral("f"),   QStringLiteral("_x")};
+    for (const QString &before : sides) {
+        for (const QString &after : sides) {
+            const QString buffer = before + text + after;
+            BlockColourer::Colouring colouring;
+            engine().colour(QStringView(buffer).sliced(before.size(), text.size()), startState,
+                            colouring);
+            QCOMPARE(result(colouring), expected);
+
+            // Borrowed without a copy, and so without a null after it.
+            const QString borrowed
+                    = QString::fromRawData(buffer.constData() + before.size(), text.size());
+            engine().colour(borrowed, startState, colouring);
+            QCOMPARE(result(colouring), expected);
+        }
+    }
+}
+
+void tst_BlockColourer::randomTextAgreesWithReference()
+{
+    const QStringList pieces = {
+            QStringLiteral("'"),      QStringLiteral("\""),  QStringLiteral("'''"),
+            QStringLiteral("\"\"\""), QStringLiteral("\\"),  QStringLiteral("#"),
+            QStringLiteral(" "),      QStringLiteral("1"),   QStringLiteral("-"),
+            QStringLiteral("x"),      QStringLiteral("def"), QStringLiteral("if"),
+            QStringLiteral("("),      QStringLiteral("\n"),  QString(QChar(0xd800)),
+    };
+    QRandomGenerator random(20261225);
+    BlockColourer::Colouring colouring;
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        for (int n = random.bounded(16); n > 0; --n)
+            text += pieces.at(random.bounded(int(pieces.size())));
+        const int startState = random.bounded(-1, 3);
+        engine().colour(text, startState, colouring);
+        const ReferenceColouring::Block expected = ReferenceColouring::colour(text, startState);
+        if (statesOf(colouring) != expected.states || colouring.state != expected.blockState) {
+            QFAIL(qPrintable(QStringLiteral("after state %1: \"%2\"\n   actual:   %3\n   "
+                                            "expected: %4 | %5")
+                                     .arg(startState)
+                                     .arg(text)
+                                     .arg(result(colouring),
+                                          runLengths(expected.states, &ColouringRows::stateName))
+                                     .arg(expected.blockState)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_BlockColourer)
+#include "tst_blockcolourer.moc"
