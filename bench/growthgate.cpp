@@ -66,6 +66,23 @@ const Shape shapes[] = {
         {"digits then a letter",
          [](int n) { return filled(QStringLiteral("1"), n - 1) + QLatin1Char('x'); }},
         {"lone surrogates", scatteredSurrogates},
+        // Every match of a rule, and every quote or "#" of the strings scan,
+        // is looked at once: each repeated.
+        {"# repeated", [](int n) { return filled(QStringLiteral("#"), n); }},
+        {"code, then # repeated",
+         [](int n) { return QStringLiteral("x = 1 ") + filled(QStringLiteral("#"), n - 6); }},
+        {"'' repeated", [](int n) { return filled(QStringLiteral("''"), n); }},
+        {"\"'''\" repeated", [](int n) { return filled(QStringLiteral("\"'''\""), n); }},
+        {"one string of escapes",
+         [](int n) {
+             return QLatin1Char('"') + filled(QStringLiteral("\\x"), n - 2) + QLatin1Char('"');
+         }},
+        {"unclosed quote, then text",
+         [](int n) { return QLatin1Char('\'') + filled(QStringLiteral("a = b(1) + c "), n - 1); }},
+        {"numbers repeated", [](int n) { return filled(QStringLiteral("12 0x1F 1.5e3 "), n); }},
+        {"words repeated", [](int n) { return filled(QStringLiteral("if self def class x "), n); }},
+        {"operators repeated", [](int n) { return filled(QStringLiteral("==!=<=>>//**+="), n); }},
+        {"braces repeated", [](int n) { return filled(QStringLiteral("({[]})"), n); }},
 };
 
 // Ends the process when a colouring takes longer than its deadline: a run
