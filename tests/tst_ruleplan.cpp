@@ -24,6 +24,8 @@ private slots:
     void engineSeesLoneSurrogatesMended_data();
     void engineSeesLoneSurrogatesMended();
     void shippedTableNeedsNoEngine();
+    void readsOnlyTheText_data();
+    void readsOnlyTheText();
 };
 
 using Rule = RulePlan::Rule;
@@ -52,6 +54,15 @@ public:
     using PythonHighlighter::PythonHighlighter;
     using PythonHighlighter::rules;
 };
+
+// The shipped rule table.
+QList<PythonHighlighter::HighlightingRule> shippedRules()
+{
+    QTextDocument document;
+    const PythonHighlighter::FormatMap formats;
+    const ShippedHighlighter highlighter(&document, &formats);
+    return highlighter.rules;
+}
 
 // Each rule's matches painted in table order, later rules over earlier ones;
 // a line comment only as it matches from commentStart.
@@ -188,17 +199,50 @@ void tst_RulePlan::engineSeesLoneSurrogatesMended()
 // edit that moves one onto the regular expression engine shows here.
 void tst_RulePlan::shippedTableNeedsNoEngine()
 {
-    QTextDocument document;
-    const PythonHighlighter::FormatMap formats;
-    const ShippedHighlighter highlighter(&document, &formats);
+    const QList<PythonHighlighter::HighlightingRule> shipped = shippedRules();
     QList<Rule> rules;
-    for (const PythonHighlighter::HighlightingRule &shipped : highlighter.rules)
-        rules.append({shipped.pattern, quint8(shipped.state), shipped.nth});
+    for (const PythonHighlighter::HighlightingRule &rule : shipped)
+        rules.append({rule.pattern, quint8(rule.state), rule.nth});
     const RulePlan plan(rules);
     QStringList left;
     for (const int position : plan.engineRules())
-        left.append(highlighter.rules.at(position).pattern.pattern());
+        left.append(shipped.at(position).pattern.pattern());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+// The text may be a slice of a larger buffer: the plan reads nothing before
+// it, and nothing after the null code unit that ends it, whatever is there.
+void tst_RulePlan::readsOnlyTheText_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("sign at the start") << "-1 x";
+    QTest::newRow("sign after one unit") << "(-1)";
+    QTest::newRow("name at the start") << "x def";
+    QTest::newRow("number at the end") << "x = 12";
+    QTest::newRow("string to the end") << "s = 'ab";
+    QTest::newRow("comment") << "# 1";
+}
+
+void tst_RulePlan::readsOnlyTheText()
+{
+    QFETCH(QString, text);
+
+    QList<Rule> rules;
+    for (const PythonHighlighter::HighlightingRule &shipped : shippedRules())
+        rules.append({shipped.pattern, quint8(shipped.state), shipped.nth});
+    const RulePlan plan(rules);
+    const qsizetype comment = text.indexOf(QLatin1Char('#'));
+    std::vector<RulePlan::Run> expected;
+    RulePlan::Scratch scratch;
+    plan.paint(text, comment, expected, scratch);
+
+    for (const QString &before : QStringList{"a", "9", "_", "x-", "'''", "#", "\\"}) {
+        const QString buffer = before + text + QChar() + QStringLiteral("1x'");
+        std::vector<RulePlan::Run> runs;
+        plan.paint(QStringView(buffer).sliced(before.size(), text.size()), comment, runs, scratch);
+        QVERIFY2(runs == expected, qPrintable(QStringLiteral("after %1").arg(before)));
+    }
 }
 
 QTEST_MAIN(tst_RulePlan)
