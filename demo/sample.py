@@ -6,6 +6,8 @@ from collections import defaultdict
 MAX_ITEMS = 250
 PRICE_SCALE = 0.01
 MASK = 0xFF
+HIGHLIGHT = "#ffcc00" if MASK else "#000"
+QUOTES = ('"""', "'''")  # both kinds, and code after them
 
 
 class Inventory:
