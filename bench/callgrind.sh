@@ -16,17 +16,21 @@ trap 'rm -rf "$out"' EXIT
 valgrind --tool=callgrind --callgrind-out-file="$out/cg" "$bench" --callgrind "$@" \
     2>"$out/log" || { cat "$out/log" >&2; exit 1; }
 
-# Each colouring is a dump of its own, named "full <map> formats <highlighter>".
+# Each colouring is a dump of its own, named "full <map> formats <highlighter>";
+# the files coloured one by one are summed in "perfile <map> formats <highlighter>".
 for dump in "$out"/cg.*; do
     name=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
     [ -n "$name" ] || continue
     echo "$name|$(sed -n 's/^totals: //p' "$dump")"
 done | awk -F'|' '
-    { split($1, w, " "); count[w[2] " " w[4]] = $2; maps[w[2]] = 1 }
+    { split($1, w, " "); count[w[1] " " w[2] " " w[4]] = $2; maps[w[2]] = 1 }
     END {
         for (m in maps) {
-            f = count[m " floor"]; r = count[m " replay"]; p = count[m " PythonHighlighter"]
+            f = count["full " m " floor"]; r = count["full " m " replay"]
+            p = count["full " m " PythonHighlighter"]
             printf "%s formats: floor %d, replay %d, PythonHighlighter %d instructions\n", m, f, r, p
             printf "  full_ratio %.3f, limit_ratio %.3f\n", p / f, p / r
+            r = count["perfile " m " replay"]; p = count["perfile " m " PythonHighlighter"]
+            printf "  each file on its own: replay %d, PythonHighlighter %d, per_file_limit_ratio %.3f\n", r, p, p / r
         }
     }'

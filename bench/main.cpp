@@ -68,9 +68,10 @@ QStringList defaultCorpusFiles()
     return files;
 }
 
-QString readCorpus(const QStringList &files)
+// The files' texts, each ending with a line feed.
+QStringList readFiles(const QStringList &files)
 {
-    QString corpus;
+    QStringList texts;
     for (const QString &path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -80,9 +81,9 @@ QString readCorpus(const QStringList &files)
         QString text = QString::fromUtf8(file.readAll());
         if (!text.endsWith(QLatin1Char('\n')))
             text += QLatin1Char('\n');
-        corpus += text;
+        texts.append(text);
     }
-    return corpus;
+    return texts;
 }
 
 // FNV-1a over the UTF-16 code units: equal checksums mean equal corpora.
@@ -149,7 +150,7 @@ PythonHighlighter::FormatMap hostFormats()
         for (int i = range.start; i < range.start + range.length; ++i)
             map.insert(PythonHighlighter::State(states.at(i)), range.format);
     }
-    if (map.size() != PythonHighlighter::State::COMMENT + 1)
+    if (map.size() != stateCount)
         qFatal("the sample shows only %d States", int(map.size()));
     return map;
 }
@@ -296,6 +297,43 @@ FullResult measureFull(int reps, const QString &corpus, const Variant &variant, 
     return result;
 }
 
+// The corpus's files, each coloured as a document of its own: no file's open
+// string reaches into the next. A variant per file, with its own replay.
+struct PerFile
+{
+    QStringList texts;
+    QList<Variant> variants;
+};
+
+bool recordPerFile(PerFile &perFile, const QStringList &texts, const Variant &variant)
+{
+    perFile.texts = texts;
+    for (const QString &text : texts) {
+        Variant fileVariant{variant.name, variant.formats, {}};
+        if (!record(fileVariant, text))
+            return false;
+        perFile.variants.append(fileVariant);
+    }
+    return true;
+}
+
+Spread measurePerFile(int reps, const PerFile &perFile)
+{
+    const QList<Times> times = measure(reps, {Floor, Replay, Python}, [&](Side side) {
+        qint64 sum = 0;
+        for (qsizetype i = 0; i < perFile.texts.size(); ++i)
+            sum += fullColouring(perFile.texts.at(i), side, perFile.variants.at(i));
+        return sum;
+    });
+    const Spread limit = ratios(times, Python, Replay);
+    out << "each file on its own, " << perFile.variants.first().name << ":";
+    for (const Side side : {Floor, Replay, Python})
+        out << ' ' << sideNames[side] << ' ' << ms(medianTime(times, side));
+    out << Qt::endl
+        << "  per_file_limit_ratio " << limit.text() << ", " << reps << " repetitions" << Qt::endl;
+    return limit;
+}
+
 #ifdef PYSH_BENCH_CALLGRIND
 // Each full colouring in a callgrind dump of its own, named after the map and
 // the highlighter; the counts of everything else are thrown away.
@@ -313,6 +351,30 @@ void callgrindFull(const QString &corpus, const QList<Variant> &variants)
             CALLGRIND_DUMP_STATS_AT(name.constData());
         }
     }
+}
+// The colourings of every file on its own, summed in one dump per map and
+// highlighter; nothing but the colourings themselves is counted.
+void callgrindPerFile(const QList<PerFile> &perFiles)
+{
+    CALLGRIND_TOGGLE_COLLECT;
+    for (const PerFile &perFile : perFiles) {
+        for (const Side side : {Floor, Replay, Python}) {
+            const QByteArray name = (QStringLiteral("perfile ") + perFile.variants.first().name
+                                     + QLatin1Char(' ') + QLatin1String(sideNames[side]))
+                                            .toUtf8();
+            CALLGRIND_ZERO_STATS;
+            for (qsizetype i = 0; i < perFile.texts.size(); ++i) {
+                const auto document = makeDocument(perFile.texts.at(i));
+                QSyntaxHighlighter *highlighter
+                        = attach(side, document.get(), perFile.variants.at(i));
+                CALLGRIND_TOGGLE_COLLECT;
+                highlighter->rehighlight();
+                CALLGRIND_TOGGLE_COLLECT;
+            }
+            CALLGRIND_DUMP_STATS_AT(name.constData());
+        }
+    }
+    CALLGRIND_TOGGLE_COLLECT;
 }
 #endif
 
@@ -587,7 +649,8 @@ int main(int argc, char *argv[])
             << Qt::endl;
         return 1;
     }
-    const QString corpus = readCorpus(files);
+    const QStringList texts = readFiles(files);
+    const QString corpus = texts.join(QString());
     const int lines = int(corpus.count(QLatin1Char('\n')));
     out << "corpus: " << source << ", " << files.size() << " files, " << lines << " lines, "
         << corpus.size() << " code units, checksum " << Qt::hex << checksum(corpus) << Qt::dec
@@ -611,9 +674,19 @@ int main(int argc, char *argv[])
             << variant.colouring.checksum() << Qt::dec << Qt::endl;
     }
 
+    QList<PerFile> perFiles(variants.size());
+    for (qsizetype i = 0; i < variants.size(); ++i) {
+        if (!recordPerFile(perFiles[i], texts, variants.at(i))) {
+            out << "the replay of a file does not give PythonHighlighter's output with "
+                << variants.at(i).name << Qt::endl;
+            return 1;
+        }
+    }
+
 #ifdef PYSH_BENCH_CALLGRIND
     if (callgrind) {
         callgrindFull(corpus, variants);
+        callgrindPerFile(perFiles);
         return 0;
     }
 #endif
@@ -624,6 +697,11 @@ int main(int argc, char *argv[])
         const QString key = variant.name.section(QLatin1Char(' '), 0, 0);
         summary << QStringLiteral("full_ratio_%1=%2").arg(key, fixed(result.full.median))
                 << QStringLiteral("limit_ratio_%1=%2").arg(key, fixed(result.limit.median));
+    }
+    for (const PerFile &perFile : perFiles) {
+        const Spread limit = measurePerFile(reps, perFile);
+        const QString key = perFile.variants.first().name.section(QLatin1Char(' '), 0, 0);
+        summary << QStringLiteral("per_file_limit_ratio_%1=%2").arg(key, fixed(limit.median));
     }
     if (!fullOnly) {
         measureUserFigures(reps, corpus, variants.last());
