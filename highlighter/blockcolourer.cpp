@@ -35,16 +35,37 @@ BlockColourer::BlockColourer(const QList<Rule> &rules, const std::array<Rule, 2>
 
 void BlockColourer::colour(QStringView text, int startState, Colouring &colouring) const
 {
+    // The plan reads up to a null code unit after the text, which a copy
+    // has wherever the text comes from.
+    std::vector<char16_t> &copy = colouring.text;
+    copy.assign(text.utf16(), text.utf16() + text.size());
+    copy.push_back(0);
+    colourTerminated(QStringView(copy.data(), text.size()), startState, colouring);
+}
+
+void BlockColourer::colour(const QString &text, int startState, Colouring &colouring) const
+{
+    // A string's own data ends with a null code unit; borrowed data need not.
+    if (text.capacity() == 0 && !text.isEmpty())
+        colour(QStringView(text), startState, colouring);
+    else
+        colourTerminated(text, startState, colouring);
+}
+
+void BlockColourer::colourTerminated(QStringView text, int startState, Colouring &colouring) const
+{
     std::vector<Run> &runs = colouring.runs;
     runs.clear();
+    StringScan::Result &found = colouring.strings;
     if (text.isEmpty()) {
-        colouring.strings = {};
+        found.spans.clear();
+        found.commentStart = -1;
+        found.endState = startState;
         colouring.state = startState;
         return;
     }
 
-    const StringScan::Result &found = colouring.strings;
-    strings.scan(text, startState, colouring.strings);
+    strings.scan(text, startState, found);
     colouring.state = found.endState;
     const auto stateOfKind
             = [this](int kind) { return kind == kinds[0] ? stringStates[0] : stringStates[1]; };
@@ -56,21 +77,17 @@ void BlockColourer::colour(QStringView text, int startState, Colouring &colourin
         return;
     }
 
-    // The plan reads up to a null code unit after the text: a copy has one,
-    // wherever the text itself comes from.
-    std::vector<char16_t> &copy = colouring.text;
-    copy.resize(size_t(text.size()) + 1);
-    std::copy(text.utf16(), text.utf16() + text.size(), copy.begin());
-    copy.back() = 0;
-    const QStringView terminated(copy.data(), text.size());
     if (found.spans.empty()) {
-        plan.paint(terminated, found.commentStart, runs, colouring.scratch);
+        plan.paint(text, found.commentStart, text.size(), runs, colouring.scratch);
         return;
     }
 
     // The strings over the rules' runs.
     std::vector<Run> &painted = colouring.painted;
-    plan.paint(terminated, found.commentStart, painted, colouring.scratch);
+    // The rules need not look for matches that a string open at the end of
+    // the block would hide.
+    const qsizetype matchEnd = found.endState != 0 ? found.spans.back().start : text.size();
+    plan.paint(text, found.commentStart, matchEnd, painted, colouring.scratch);
     auto run = painted.cbegin();
     qsizetype at = 0;
     for (const StringScan::Span &span : found.spans) {

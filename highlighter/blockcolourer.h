@@ -14,6 +14,10 @@
 
 namespace Pysh {
 
+// The number of States (PythonSyntaxHighlighterPlugin::State), 0 to
+// stateCount - 1: what the runs of a colouring hold.
+inline constexpr int stateCount = 9;
+
 // Colours one block of Python source as runs of States, from the block's text
 // and the block state it begins in; needs nothing of the text toolkit.
 //
@@ -50,10 +54,18 @@ public:
     BlockColourer(const QList<Rule> &rules, const std::array<Rule, 2> &delimiterRules);
 
     // Colours text that begins in startState; colouring.state is its end
-    // state. Touches nothing but colouring.
+    // state. Touches nothing but colouring. The text may be any view, a
+    // slice of a larger text among them; the colouring reads nothing
+    // outside it.
     void colour(QStringView text, int startState, Colouring &colouring) const;
+    // The same for a string, without copying it first when it holds its own
+    // data.
+    void colour(const QString &text, int startState, Colouring &colouring) const;
 
 private:
+    // text must be followed by a null code unit.
+    void colourTerminated(QStringView text, int startState, Colouring &colouring) const;
+
     RulePlan plan;
     StringScan strings;
     // Each delimiter rule's kind and State.

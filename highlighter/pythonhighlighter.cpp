@@ -147,13 +147,20 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
 
     // One format for each run of States that share it.
     const std::vector<BlockColourer::Run> &runs = colouring.runs;
-    qsizetype start = 0;
-    for (size_t i = 0; i < runs.size();) {
-        const quint8 format = formatOfState[runs[i].state];
-        while (++i < runs.size() && formatOfState[runs[i].state] == format) { }
-        const qsizetype end = runs[i - 1].end;
+    if (!runs.empty()) {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        quint8 format = formatOfState[runs.front().state];
+        for (const BlockColourer::Run &run : runs) {
+            const quint8 next = formatOfState[run.state];
+            if (next != format) {
+                setFormat(int(start), int(end - start), distinctFormats.at(format));
+                start = end;
+                format = next;
+            }
+            end = run.end;
+        }
         setFormat(int(start), int(end - start), distinctFormats.at(format));
-        start = end;
     }
 
     // A very long block leaves no large buffers behind.

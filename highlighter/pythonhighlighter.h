@@ -17,11 +17,8 @@
 #include <array>
 #include <memory>
 
-namespace Pysh {
-// The number of PythonSyntaxHighlighterPlugin::State values, 0 to
-// stateCount - 1.
-inline constexpr int stateCount = PythonSyntaxHighlighterPlugin::COMMENT + 1;
-} // namespace Pysh
+static_assert(PythonSyntaxHighlighterPlugin::COMMENT + 1 == Pysh::stateCount,
+              "the engine counts every State");
 
 // Colours a document as Python source, one block at a time, with the formats of
 // a format map owned by someone else (the plugin object). A fixed table of

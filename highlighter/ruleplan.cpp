@@ -288,6 +288,34 @@ RulePlan::RulePlan(const QList<Rule> &rules)
     for (std::vector<Word> &words : wordsByFirst)
         std::stable_partition(words.begin(), words.end(), [](const Word &w) { return w.step < 0; });
     classify();
+
+    // Whether only numbers can show over a comment: then, once the comment
+    // runs to the end of the text, the rest of the scan looks for numbers
+    // alone.
+    int lineComments = 0;
+    Rank commentRank = 0;
+    for (const Step &step : steps) {
+        if (step.kind == Kind::LineComment) {
+            ++lineComments;
+            commentRank = step.rank;
+        }
+    }
+    numbersAloneAfterComment = lineComments == 1 && general.empty();
+    const auto above = [commentRank](Rank rank) { return rank > commentRank; };
+    for (const Step &step : steps) {
+        const bool number
+                = step.kind == Kind::Decimal || step.kind == Kind::Hex || step.kind == Kind::Float;
+        if (above(step.rank) && !number)
+            numbersAloneAfterComment = false;
+    }
+    for (const std::vector<Word> &words : wordsByFirst) {
+        for (const Word &word : words) {
+            if (above(word.rank))
+                numbersAloneAfterComment = false;
+        }
+    }
+    if (std::any_of(singleRanks.begin(), singleRanks.end(), above))
+        numbersAloneAfterComment = false;
 }
 
 void RulePlan::RunBuilder::addOverlapping(const Span &span)
@@ -341,19 +369,20 @@ void RulePlan::classify()
                                            : 0;
 }
 
-void RulePlan::paint(QStringView text, qsizetype commentStart, std::vector<Run> &runs,
-                     Scratch &scratch) const
+void RulePlan::paint(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+                     std::vector<Run> &runs, Scratch &scratch) const
 {
-    paintKeyed(text, commentStart, stateOfRank.data(), runs, scratch);
+    paintKeyed(text, commentStart, matchEnd, stateOfRank.data(), runs, scratch);
 }
 
-void RulePlan::paintRanks(QStringView text, qsizetype commentStart, Rank *ranks) const
+void RulePlan::paintRanks(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+                          Rank *ranks) const
 {
     std::vector<Run> runs;
     Scratch scratch;
     // The scan needs a null code unit after the text.
     const QString terminated = text.toString();
-    paintKeyed(terminated, commentStart, identity.data(), runs, scratch);
+    paintKeyed(terminated, commentStart, matchEnd, identity.data(), runs, scratch);
     qsizetype start = 0;
     for (const Run &run : runs) {
         std::fill(ranks + start, ranks + run.end, run.state);
@@ -362,8 +391,8 @@ void RulePlan::paintRanks(QStringView text, qsizetype commentStart, Rank *ranks)
 }
 
 // The runs of keyOfRank[rank].
-void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, const quint8 *keyOfRank,
-                          std::vector<Run> &runs, Scratch &scratch) const
+void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+                          const quint8 *keyOfRank, std::vector<Run> &runs, Scratch &scratch) const
 {
     Q_ASSERT(text.utf16()[text.size()] == 0);
     // Where each step's next search starts; past the end once a step is done.
@@ -374,14 +403,21 @@ void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, const quint8
     // The rules left to the engine paint over the runs of the others, which
     // must then keep their ranks.
     RunBuilder builder(runs, scratch.open.data(), general.empty() ? keyOfRank : identity.data());
-    Scan scan{text.utf16(), text.size(), commentStart, builder, scratch.next.data()};
+    Scan scan{text.utf16(), text.size(), commentStart, builder, scratch.next.data(), false};
 
     const char16_t *const begin = scan.text;
     const char16_t *const end = begin + scan.length;
+    // Matches are looked for where they may start: up to matchEnd, and, once
+    // a comment runs to the end of the text, over it only those of the rules
+    // that show over it.
+    const char16_t *stop = begin + std::min(matchEnd + 1, scan.length);
     // The spans come in the order of their starts: a number may begin at the
     // sign before its digits, where only an operator of one code unit starts,
     // and a name comes after its word and the white space after it.
-    for (const char16_t *at = begin; at < end;) {
+    // The indentation, when spaces start nothing, in one go.
+    const char16_t *at
+            = classes[u' '] == 0 ? begin + indexOfOther(begin, stop - begin, 0, u' ') : begin;
+    while (at < stop) {
         const char16_t c = *at;
         switch (classes[c]) {
         case WordClass: {
@@ -410,6 +446,8 @@ void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, const quint8
             break;
         case StepClass:
             paintSpecial(scan, at - begin);
+            if (scan.numbersAlone)
+                stop = at;
             ++at;
             break;
         case NullClass:
@@ -421,6 +459,23 @@ void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, const quint8
                 ++at;
             while (classes[*at] == 0);
             break;
+        }
+    }
+
+    if (scan.numbersAlone) {
+        // The numbers in the comment: runs of word characters that begin
+        // with a digit.
+        while (at < end) {
+            if (classes[*at] != WordClass) {
+                ++at;
+                continue;
+            }
+            const char16_t *const start = at;
+            do
+                ++at;
+            while (classes[*at] == WordClass);
+            if (isDigit(*start))
+                paintNumber(scan, start - begin);
         }
     }
 
@@ -518,25 +573,24 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
                 const qsizetype end = lineFeed < 0 ? length : lineFeed;
                 next[index] = end;
                 builder.add({at, end, step.rank});
+                scan.numbersAlone = numbersAloneAfterComment && end == length;
             }
             break;
         case Kind::String: {
             // Q(?:[^Q\\]|\\.)*+ : the body taken possessively; '.' is any
             // code unit but a line feed.
             const char16_t quote = text[at];
+            const std::array<char16_t, 2> stops{quote, u'\\'};
             qsizetype j = at + 1;
-            while (j < length) {
-                const char16_t c = text[j];
-                if (c == quote)
+            for (;;) {
+                j = indexOfAny(text, length, j, stops);
+                if (j < 0) {
+                    j = length;
                     break;
-                if (c == u'\\') {
-                    if (j + 1 < length && text[j + 1] != u'\n')
-                        j += 2;
-                    else
-                        break;
-                } else {
-                    ++j;
                 }
+                if (text[j] == quote || j + 1 == length || text[j + 1] == u'\n')
+                    break;
+                j += 2;
             }
             if (j < length && text[j] == quote) {
                 next[index] = j + 1;

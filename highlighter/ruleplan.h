@@ -82,12 +82,15 @@ public:
     // end of the text (none for an empty text). The code unit just after the
     // text must be a null one, which the scan stops at; it is not read
     // otherwise. Line comments match only at commentStart (-1: nowhere).
-    void paint(QStringView text, qsizetype commentStart, std::vector<Run> &runs,
+    // Matches that start at matchEnd or later need not be looked for: the
+    // caller paints over the text from there.
+    void paint(QStringView text, qsizetype commentStart, qsizetype matchEnd, std::vector<Run> &runs,
                Scratch &scratch) const;
 
     // The rank of every code unit, written into ranks (text.size() of them);
     // the text may end anywhere.
-    void paintRanks(QStringView text, qsizetype commentStart, Rank *ranks) const;
+    void paintRanks(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+                    Rank *ranks) const;
 
     // The positions in the table of the rules left to the regular expression
     // engine, in table order.
@@ -206,13 +209,15 @@ private:
         qsizetype commentStart;
         RunBuilder &builder;
         qsizetype *next; // per step
+        // Set once a comment runs to the end and only numbers show over it.
+        bool numbersAlone;
     };
 
     void paintName(Scan &scan, qsizetype end, const Word &word) const;
     void paintNumber(Scan &scan, qsizetype start) const;
     void paintSpecial(Scan &scan, qsizetype at) const;
-    void paintKeyed(QStringView text, qsizetype commentStart, const quint8 *keyOfRank,
-                    std::vector<Run> &runs, Scratch &scratch) const;
+    void paintKeyed(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+                    const quint8 *keyOfRank, std::vector<Run> &runs, Scratch &scratch) const;
     void paintGeneral(QStringView text, const quint8 *keyOfRank, std::vector<Run> &runs,
                       Scratch &scratch) const;
     void classify();
@@ -239,6 +244,9 @@ private:
     std::array<quint32, 128> wordLengths{};
     // The State each rank shows.
     std::array<quint8, 256> stateOfRank{};
+    // Whether the rules that show over the one line comment are all number
+    // rules.
+    bool numbersAloneAfterComment = false;
     std::vector<int> numberSteps;
     // Rules left to the regular expression engine.
     struct General

@@ -7,6 +7,7 @@
 #include <QtAlgorithms>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -22,8 +23,8 @@ namespace Pysh {
 // Where the first of the code units lies in text from from on, up to length,
 // or -1. Reads nothing outside the text.
 template<size_t N>
-qsizetype indexOfAny(const char16_t *text, qsizetype length, qsizetype from,
-                     const std::array<char16_t, N> &units)
+Q_ALWAYS_INLINE qsizetype indexOfAny(const char16_t *text, qsizetype length, qsizetype from,
+                                     const std::array<char16_t, N> &units)
 {
     static_assert(N > 0);
     qsizetype i = from;
@@ -32,14 +33,23 @@ qsizetype indexOfAny(const char16_t *text, qsizetype length, qsizetype from,
     __m128i wide[N];
     for (size_t k = 0; k < N; ++k)
         wide[k] = _mm_set1_epi16(short(units[k]));
-    for (; i + 8 <= length; i += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+    // Two bits per code unit of the eight from at on that is one of the units.
+    const auto matches = [&](qsizetype at) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
         __m128i equal = _mm_cmpeq_epi16(eight, wide[0]);
         for (size_t k = 1; k < N; ++k)
             equal = _mm_or_si128(equal, _mm_cmpeq_epi16(eight, wide[k]));
-        const int found = _mm_movemask_epi8(equal);
+        return uint(_mm_movemask_epi8(equal));
+    };
+    for (; i + 8 <= length; i += 8) {
+        const uint found = matches(i);
         if (found != 0)
-            return i + qCountTrailingZeroBits(uint(found)) / 2;
+            return i + qCountTrailingZeroBits(found) / 2;
+    }
+    if (i < length && length >= 8) {
+        // The last eight code units, less those before i.
+        const uint found = matches(length - 8) >> (2 * (i - (length - 8)));
+        return found != 0 ? i + qCountTrailingZeroBits(found) / 2 : -1;
     }
 #endif
     for (; i < length; ++i) {
@@ -49,6 +59,25 @@ qsizetype indexOfAny(const char16_t *text, qsizetype length, qsizetype from,
         }
     }
     return -1;
+}
+
+// Where the first code unit other than unit lies in text from from on, up to
+// length, or length when there is none.
+inline qsizetype indexOfOther(const char16_t *text, qsizetype length, qsizetype from, char16_t unit)
+{
+    qsizetype i = from;
+#ifdef PYSH_SEARCH_SSE2
+    const __m128i wide = _mm_set1_epi16(short(unit));
+    for (; i + 8 <= length; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        const uint same = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, wide)));
+        if (same != 0xffff)
+            return i + qCountTrailingZeroBits(~same) / 2;
+    }
+#endif
+    while (i < length && text[i] == unit)
+        ++i;
+    return std::min(i, length);
 }
 
 // Where the text first holds needle from from on, or -1.

@@ -3,6 +3,8 @@
 
 #include "colouringrows.h"
 
+#include "blockcolourer.h"
+
 #include <QStringList>
 #include <QtTest>
 
@@ -14,6 +16,7 @@ QString ColouringRows::stateName(int state)
 {
     static const char *const names[]
             = {"normal", "kw", "name", "self", "op", "brace", "str", "num", "comment"};
+    static_assert(std::size(names) == stateCount);
     if (state >= 0 && state < int(std::size(names)))
         return QLatin1String(names[state]);
     return QStringLiteral("none");

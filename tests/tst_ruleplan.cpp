@@ -39,6 +39,16 @@ Rule rule(const QString &pattern, int nth = 0,
     return {QRegularExpression(pattern, options), PythonHighlighter::State::KEYWORD, nth};
 }
 
+// One character per code unit: the rank as a digit or letter, "-" where the
+// caller paints over it.
+QString rankText(const QList<int> &ranks)
+{
+    QString text;
+    for (const int rank : ranks)
+        text += rank < 0 ? QLatin1Char('-') : QChar(QLatin1String("0123456789abcdefghij").at(rank));
+    return text;
+}
+
 // Whether a rule is a line comment: a literal prefix, then the rest of the line.
 bool isLineComment(const Rule &rule)
 {
@@ -146,12 +156,24 @@ void tst_RulePlan::matchesThePatterns()
         }
         const qsizetype commentStart = starts.at(random.bounded(int(starts.size())));
 
+        // Where the caller would paint over the rest, or nowhere.
+        const qsizetype matchEnd
+                = random.bounded(2) ? text.size() : random.bounded(text.size() + 1);
+
         std::vector<RulePlan::Rank> ranks(size_t(text.size()), 0);
-        plan.paintRanks(text, commentStart, ranks.data());
-        const QList<int> planned(ranks.begin(), ranks.end());
+        plan.paintRanks(text, commentStart, matchEnd, ranks.data());
+        QList<int> planned(ranks.begin(), ranks.end());
         const QString mended = QString(text).replace(QChar(0xd800), QChar::ReplacementCharacter);
-        QVERIFY2(planned == plainRanks(rules, mended, commentStart),
-                 qPrintable(QStringLiteral("%1 (comment at %2)").arg(mended).arg(commentStart)));
+        QList<int> expected = plainRanks(rules, mended, commentStart);
+        for (qsizetype i = matchEnd; i < text.size(); ++i)
+            planned[i] = expected[i] = -1;
+        QVERIFY2(planned == expected,
+                 qPrintable(QStringLiteral("%1 (comment at %2, painted over from %3)\n"
+                                           "   actual:   %4\n   expected: %5")
+                                    .arg(mended)
+                                    .arg(commentStart)
+                                    .arg(matchEnd)
+                                    .arg(rankText(planned), rankText(expected))));
     }
 }
 
@@ -188,7 +210,7 @@ void tst_RulePlan::engineSeesLoneSurrogatesMended()
     const RulePlan plan({rule(pattern)});
     QCOMPARE(plan.engineRules(), QList<int>{0});
     std::vector<RulePlan::Rank> ranks(size_t(text.size()), 0);
-    plan.paintRanks(text, -1, ranks.data());
+    plan.paintRanks(text, -1, text.size(), ranks.data());
     QString painted;
     for (const RulePlan::Rank rank : ranks)
         painted += QString::number(rank);
@@ -235,12 +257,13 @@ void tst_RulePlan::readsOnlyTheText()
     const qsizetype comment = text.indexOf(QLatin1Char('#'));
     std::vector<RulePlan::Run> expected;
     RulePlan::Scratch scratch;
-    plan.paint(text, comment, expected, scratch);
+    plan.paint(text, comment, text.size(), expected, scratch);
 
     for (const QString &before : QStringList{"a", "9", "_", "x-", "'''", "#", "\\"}) {
         const QString buffer = before + text + QChar() + QStringLiteral("1x'");
         std::vector<RulePlan::Run> runs;
-        plan.paint(QStringView(buffer).sliced(before.size(), text.size()), comment, runs, scratch);
+        plan.paint(QStringView(buffer).sliced(before.size(), text.size()), comment, text.size(),
+                   runs, scratch);
         QVERIFY2(runs == expected, qPrintable(QStringLiteral("after %1").arg(before)));
     }
 }
