@@ -16,6 +16,7 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,7 +96,7 @@ QList<Refusal> makeRefusedFiles(const QTemporaryDir &dir)
             {"endless device", QStringLiteral("/dev/zero"),
              QStringLiteral("not a regular file (a character device)")},
             {"over the default limit", huge,
-             QStringLiteral("too large: 268435457 bytes, the limit is 268435456 bytes "
+             QStringLiteral("too large: 33554433 bytes, the limit is 33554432 bytes "
                             "(--max-size raises it)")},
     };
 }
@@ -116,6 +117,11 @@ private slots:
     void decoding_data();
     void decoding();
     void growingFile();
+    void shrinkingFile();
+    void sizelessFile_data();
+    void sizelessFile();
+    void openedDescriptor_data();
+    void openedDescriptor();
 
     // Both tools
     void toolsRefuse_data();
@@ -167,7 +173,7 @@ void tst_ToolInput::sizeLimit_data()
     QTest::addColumn<qint64>("limit");
 
     QTest::newRow("one MiB") << QStringLiteral("1") << (qint64(1) << 20);
-    QTest::newRow("the default") << QStringLiteral("256") << SourceFile::defaultSizeLimit;
+    QTest::newRow("the default") << QStringLiteral("32") << SourceFile::defaultSizeLimit;
     QTest::newRow("raised") << QStringLiteral("4096") << (qint64(4096) << 20);
     QTest::newRow("largest") << QString::number(std::numeric_limits<qint64>::max() >> 20)
                              << ((std::numeric_limits<qint64>::max() >> 20) << 20);
@@ -226,6 +232,28 @@ void tst_ToolInput::decoding_data()
     QTest::newRow("UTF-32BE cut inside a code unit")
             << utf32(QStringLiteral("def"), QSysInfo::BigEndian) + QByteArray(3, '\0')
             << QStringLiteral("def\uFFFD") << QStringLiteral("invalid UTF-32BE replaced by U+FFFD");
+
+    // Qt's UTF-16 and UTF-32 decoders pass these on without a word.
+    const QString utf16Replaced = QStringLiteral("invalid UTF-16LE replaced by U+FFFD");
+    const QString utf32Replaced = QStringLiteral("invalid UTF-32LE replaced by U+FFFD");
+    QTest::newRow("UTF-16LE lone high surrogate")
+            << utf16(QStringLiteral("x = '\xd800'"), QSysInfo::LittleEndian)
+            << QStringLiteral("x = '\uFFFD'") << utf16Replaced;
+    QTest::newRow("UTF-16LE lone low surrogate at the end")
+            << utf16(QStringLiteral("x\xdc00"), QSysInfo::LittleEndian) << QStringLiteral("x\uFFFD")
+            << utf16Replaced;
+    QTest::newRow("UTF-16BE surrogates in the wrong order")
+            << utf16(QStringLiteral("\xdc00\xd800"), QSysInfo::BigEndian)
+            << QStringLiteral("\uFFFD\uFFFD")
+            << QStringLiteral("invalid UTF-16BE replaced by U+FFFD");
+    QTest::newRow("UTF-32LE above U+10FFFF")
+            << QByteArray("\xff\xfe\0\0junk", 8) << QStringLiteral("\uFFFD") << utf32Replaced;
+    QTest::newRow("UTF-32LE surrogate code point")
+            << QByteArray("\xff\xfe\0\0x\0\0\0\x00\xd8\0\0", 12) << QStringLiteral("x\uFFFD")
+            << utf32Replaced;
+    QTest::newRow("UTF-32BE largest code point")
+            << QByteArray("\0\0\xfe\xff\0\x10\xff\xff", 8)
+            << QChar::fromUcs4(0x10ffff).operator QStringView().toString() << QString();
 }
 
 void tst_ToolInput::decoding()
@@ -276,6 +304,81 @@ void tst_ToolInput::growingFile()
     QVERIFY(file.read());
     QCOMPARE(file.text(), QStringLiteral("x = 1\n"));
     QCOMPARE(file.warning(), QString());
+}
+
+void tst_ToolInput::shrinkingFile()
+{
+    const QString path = dir.filePath(QStringLiteral("shrinking.py"));
+    QVERIFY(writeFile(path, QByteArray(1000, '#')));
+    SourceFile file;
+    QVERIFY(file.open(path));
+
+    QVERIFY(QFile::resize(path, 100));
+    QVERIFY(!file.read());
+    QCOMPARE(file.errorString(),
+             QStringLiteral("the file shrank while it was read: 100 of 1000 bytes read"));
+}
+
+void tst_ToolInput::sizelessFile_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("within the limit") << SourceFile::defaultSizeLimit << QString();
+    QTest::newRow("over the limit")
+            << qint64(16)
+            << QStringLiteral("too large: over the limit of 16 bytes (--max-size raises it)");
+}
+
+void tst_ToolInput::sizelessFile()
+{
+    QFETCH(qint64, limit);
+    QFETCH(QString, error);
+
+    // A regular file that gives its size as 0 and has more to read.
+    const QString path = QStringLiteral("/proc/self/status");
+    QCOMPARE(QFileInfo(path).size(), qint64(0));
+    SourceFile file;
+    QVERIFY(file.open(path, limit));
+    QCOMPARE(file.read(), error.isEmpty());
+    QCOMPARE(file.errorString(), error);
+    if (error.isEmpty())
+        QVERIFY2(file.text().startsWith(QLatin1String("Name:\t")), qPrintable(file.text()));
+}
+
+void tst_ToolInput::openedDescriptor_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("reason");
+
+    // What may have taken the place of a regular file between its stat and
+    // its open: the descriptor is what counts.
+    QTest::newRow("FIFO") << dir.filePath(QStringLiteral("fifo.py")) << (O_RDONLY | O_NONBLOCK)
+                          << QStringLiteral("not a regular file (a FIFO)");
+    QTest::newRow("directory") << dir.path() << (O_RDONLY | O_DIRECTORY)
+                               << QStringLiteral("not a regular file (a directory)");
+    QTest::newRow("device") << QStringLiteral("/dev/null") << O_RDONLY
+                            << QStringLiteral("not a regular file (a character device)");
+    QTest::newRow("over the limit")
+            << dir.filePath(QStringLiteral("huge.py")) << O_RDONLY
+            << QStringLiteral("too large: 33554433 bytes, the limit is 33554432 bytes "
+                              "(--max-size raises it)");
+}
+
+void tst_ToolInput::openedDescriptor()
+{
+    QFETCH(QString, path);
+    QFETCH(int, flags);
+    QFETCH(QString, reason);
+
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    SourceFile file;
+    QVERIFY(!file.open(fd));
+    QCOMPARE(file.errorString(), reason);
+    // The refused descriptor is closed.
+    QCOMPARE(::fcntl(fd, F_GETFD), -1);
 }
 
 void tst_ToolInput::toolsRefuse_data()
