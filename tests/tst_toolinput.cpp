@@ -11,14 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <limits>
 
@@ -100,6 +104,21 @@ QList<Refusal> makeRefusedFiles(const QTemporaryDir &dir)
                             "(--max-size raises it)")},
     };
 }
+
+// The arguments that make a tool print its dump of path.
+QStringList dumpArguments(const QString &tool, const QString &path)
+{
+    return tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
+}
+
+// A process with no display to show a window on.
+void withoutDisplay(QProcess &process)
+{
+    QProcessEnvironment environment = process.processEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QLatin1String(name));
+    process.setProcessEnvironment(environment);
+}
 } // namespace
 
 class tst_ToolInput : public QObject
@@ -130,6 +149,14 @@ private slots:
     void toolsDecode();
     void toolsSizeOption_data();
     void toolsSizeOption();
+    void toolsMemoryLimit_data();
+    void toolsMemoryLimit();
+    void toolsWriteErrors_data();
+    void toolsWriteErrors();
+    void toolsCommandLine_data();
+    void toolsCommandLine();
+    void toolsTakeNamesAsBytes_data();
+    void toolsTakeNamesAsBytes();
     void dumpLayout();
 
 private:
@@ -470,11 +497,8 @@ void tst_ToolInput::toolsDecode()
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(QString::fromUtf8(run.out), out);
-    const QString errors = QString::fromLocal8Bit(run.err);
-    if (err.isEmpty())
-        QVERIFY2(!errors.contains(path), qPrintable(errors));
-    else
-        QVERIFY2(errors.contains(path + err), qPrintable(errors));
+    // Nothing else on stderr: no word from Qt on a normal run.
+    QCOMPARE(QString::fromLocal8Bit(run.err), err.isEmpty() ? QString() : path + err);
 }
 
 void tst_ToolInput::toolsSizeOption_data()
@@ -533,6 +557,250 @@ void tst_ToolInput::toolsSizeOption()
     } else {
         QVERIFY(run.out.isEmpty());
         QVERIFY2(errors.contains(err.startsWith(u':') ? path + err : err), qPrintable(errors));
+    }
+}
+
+void tst_ToolInput::toolsMemoryLimit_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<qint64>("size");
+    // What follows "<path>: " on stderr; empty for a run that succeeds.
+    QTest::addColumn<QString>("err");
+
+    for (const QString &tool : {dumpTool, demoTool}) {
+        const QByteArray name = QFileInfo(tool).fileName().toLatin1();
+        QTest::addRow("%s: fits", name.constData()) << tool << qint64(1000) << QString();
+        QTest::addRow("%s: does not fit", name.constData())
+                << tool << (qint64(30) << 20)
+                << QStringLiteral("too large for the memory limit: needs about %1 MiB, the "
+                                  "address space limit (ulimit -v) leaves ")
+                           .arg(tool == dumpTool ? 1200 : 1800);
+    }
+}
+
+void tst_ToolInput::toolsMemoryLimit()
+{
+    QFETCH(QString, tool);
+    QFETCH(qint64, size);
+    QFETCH(QString, err);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer needs more address space than the limit leaves");
+#endif
+
+    // Under a 1 GiB address space limit the layout of a large file would
+    // crash: it is refused before it is read, so a sparse file will do.
+    const QString path = dir.filePath(QStringLiteral("memory.py"));
+    QFile::remove(path);
+    QVERIFY(makeSparseFile(path, size));
+    const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path), [](QProcess &process) {
+        process.setChildProcessModifier([] {
+            const struct rlimit addressSpace = {rlim_t(1) << 30, rlim_t(1) << 30};
+            ::setrlimit(RLIMIT_AS, &addressSpace);
+        });
+    });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == (err.isEmpty() ? 0 : 1), run.err.constData());
+    const QString errors = QString::fromLocal8Bit(run.err);
+    if (err.isEmpty())
+        QCOMPARE(errors, QString());
+    else
+        QVERIFY2(errors.startsWith(path + QStringLiteral(": ") + err), qPrintable(errors));
+}
+
+void tst_ToolInput::toolsWriteErrors_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("reason");
+
+    for (const QString &tool : {dumpTool, demoTool}) {
+        const QByteArray name = QFileInfo(tool).fileName().toLatin1();
+        QTest::addRow("%s: /dev/full", name.constData())
+                << tool << QStringLiteral("/dev/full") << QStringLiteral("No space left on device");
+        // The reader has gone, and SIGPIPE is ignored: the write fails.
+        QTest::addRow("%s: closed pipe", name.constData())
+                << tool << QStringLiteral("pipe") << QStringLiteral("Broken pipe");
+        // As a full disk does, without one: the file may grow to 4 KiB only.
+        QTest::addRow("%s: file size limit", name.constData())
+                << tool << QStringLiteral("file") << QStringLiteral("File too large");
+    }
+}
+
+void tst_ToolInput::toolsWriteErrors()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, output);
+    QFETCH(QString, reason);
+
+    // Some 40 KiB of dump, more than a stream buffers at once.
+    const QString path = dir.filePath(QStringLiteral("long.py"));
+    QByteArray code;
+    for (int i = 0; i < 2000; ++i)
+        code += "x = f(" + QByteArray::number(i) + ")\n";
+    QVERIFY(writeFile(path, code));
+
+    int pipeEnds[2] = {-1, -1};
+    const QString outFile = dir.filePath(QStringLiteral("out.txt"));
+    QFile::remove(outFile);
+    if (output == QLatin1String("pipe")) {
+        QCOMPARE(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);
+    }
+    const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path), [&](QProcess &process) {
+        if (output == QLatin1String("/dev/full"))
+            process.setStandardOutputFile(output);
+        else if (output == QLatin1String("file"))
+            process.setStandardOutputFile(outFile);
+        process.setChildProcessModifier([&] {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (pipeEnds[1] >= 0)
+                ::dup2(pipeEnds[1], STDOUT_FILENO);
+            const struct rlimit fileSize = {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        });
+    });
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             QStringLiteral("%1: cannot write the output: %2\n")
+                     .arg(QFileInfo(tool).fileName(), reason));
+}
+
+void tst_ToolInput::toolsCommandLine_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // A line that starts stdout, and the first line of stderr.
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString code = QStringLiteral(FIXTURE_DIR "/dump.py");
+    for (const QString &tool : {dumpTool, demoTool}) {
+        const QString name = QFileInfo(tool).fileName();
+        const QByteArray row = name.toLatin1();
+        const QString usage = QStringLiteral("Usage: ") + tool;
+        QTest::addRow("%s: --help", row.constData())
+                << tool << QStringList{QStringLiteral("--help")} << 0 << usage << QString();
+        QTest::addRow("%s: --version", row.constData())
+                << tool << QStringList{QStringLiteral("--version")} << 0
+                << name + QStringLiteral(" " PYSH_VERSION) << QString();
+        QTest::addRow("%s: unknown option", row.constData())
+                << tool << QStringList{QStringLiteral("--colour"), code} << 2 << QString()
+                << name + QStringLiteral(": Unknown option 'colour'.");
+        QTest::addRow("%s: option without its value", row.constData())
+                << tool << QStringList{code, QStringLiteral("--max-size")} << 2 << QString()
+                << name + QStringLiteral(": Missing value after '--max-size'.");
+        QTest::addRow("%s: two files", row.constData())
+                << tool << QStringList{code, code} << 2 << QString()
+                << name + QStringLiteral(": one file expected, 2 given");
+        QTest::addRow("%s: batch run", row.constData())
+                << tool << dumpArguments(tool, code) << 0 << QStringLiteral("0 0 ") << QString();
+    }
+    QTest::newRow("pythonhighlight-dump: no file")
+            << dumpTool << QStringList() << 2 << QString()
+            << QStringLiteral("pythonhighlight-dump: no file given");
+    QTest::newRow("pythonhighlight-demo: a window")
+            << demoTool << QStringList{code} << 2 << QString()
+            << QStringLiteral("pythonhighlight-demo: no display to show the window on; "
+                              "--screenshot and --dump need none");
+}
+
+void tst_ToolInput::toolsCommandLine()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    // All of it without a display: only a window needs one.
+    const ToolRun run = ToolRun::run(tool, arguments, withoutDisplay);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.out).startsWith(out), run.out.constData());
+    QVERIFY2(run.out.isEmpty() == out.isEmpty(), run.out.constData());
+    const QString errors = QString::fromLocal8Bit(run.err);
+    QCOMPARE(errors.section(QLatin1Char('\n'), 0, 0), err);
+    // A usage error shows the usage after saying what was wrong.
+    if (exitCode == 2 && !err.contains(QLatin1String("no display")))
+        QVERIFY2(errors.contains(QStringLiteral("\nUsage: ") + tool), qPrintable(errors));
+}
+
+void tst_ToolInput::toolsTakeNamesAsBytes_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    // The last argument, given to the tool as bytes: \377 is no UTF-8.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+
+    const QByteArray file = QFile::encodeName(dir.path()) + "/bad\377.py";
+    QTest::newRow("pythonhighlight-dump: source file")
+            << dumpTool << QStringList() << file << 0 << QString();
+    QTest::newRow("pythonhighlight-demo: source file")
+            << demoTool << QStringList{QStringLiteral("--dump")} << file << 0 << QString();
+    // Qt's plugin loader opens libraries by a name in text; the demo says so.
+    const QByteArray plugins = QFile::encodeName(dir.path()) + "/plugins\377";
+    QTest::newRow("pythonhighlight-demo: plugin directory")
+            << demoTool
+            << QStringList{QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py"),
+                           QStringLiteral("--plugins")}
+            << plugins << 1
+            << QFile::decodeName(plugins)
+                    + QStringLiteral(": cannot load plugins from a directory whose name is not "
+                                     "valid UTF-8\n");
+}
+
+void tst_ToolInput::toolsTakeNamesAsBytes()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, name);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+
+    const QByteArray fixture = [] {
+        QFile file(QStringLiteral(FIXTURE_DIR "/dump.py"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!fixture.isEmpty());
+    const QByteArray file = QFile::encodeName(dir.path()) + "/bad\377.py";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, fixture.constData(), size_t(fixture.size())), ssize_t(fixture.size()));
+    ::close(fd);
+    const QByteArray plugins = QFile::encodeName(dir.path()) + "/plugins\377";
+    QVERIFY(::mkdir(plugins.constData(), 0755) == 0);
+    // QTemporaryDir removes files by their names as text, which these have not.
+    const auto removeNames = qScopeGuard([&] {
+        ::unlink(file.constData());
+        ::rmdir(plugins.constData());
+    });
+
+    // QProcess passes its arguments as text; the shell turns the escape back
+    // into the byte.
+    QByteArray escaped;
+    for (const char c : name)
+        escaped += uchar(c) < 0x80 ? QByteArray(1, c) : "\\" + QByteArray::number(uchar(c), 8);
+    const ToolRun run = ToolRun::run(
+            QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("tool=$1; name=$(printf '%b' \"$2\"); shift 2; "
+                                       "exec \"$tool\" \"$@\" \"$name\""),
+                        QStringLiteral("sh"), tool, QString::fromLatin1(escaped)}
+                    + arguments);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(QString::fromLocal8Bit(run.err), err);
+    if (exitCode == 0) {
+        const ToolRun reference
+                = ToolRun::run(tool, dumpArguments(tool, QStringLiteral(FIXTURE_DIR "/dump.py")));
+        QCOMPARE(run.out, reference.out);
     }
 }
 
