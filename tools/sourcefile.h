@@ -17,8 +17,8 @@ namespace Pysh {
 // The source file a tool shows. Anything but a regular file, and a file over a
 // size limit, is refused before a byte is read: a FIFO would block, a device
 // or a file that keeps growing would never end, and a coloured document costs
-// some 21 bytes of memory per byte of ordinary code, and up to 60 per byte of
-// one long line. The default limit keeps that under 2 GB. Under an address
+// some 22 bytes of memory per byte of ordinary code, and up to 61 per byte of
+// one long line. The default limit keeps that at about 2 GB at most. Under an address
 // space limit (ulimit -v) a file is also refused if what a tool needs per
 // byte does not fit: the toolkit's text layout crashes when memory runs out.
 // The bytes are decoded as

@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     BatchMessages::install();
     QGuiApplication app(argc, argv);
 
-    // Measured peak for one long line: 40 bytes per byte of file (21 for
+    // Measured peak for one long line: 40 bytes per byte of file (22 for
     // ordinary code).
     constexpr qint64 memoryPerByte = 40;
     const std::optional<QString> text
