@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
 
@@ -106,18 +107,42 @@ int main(int argc, char *argv[])
     // Laid out as a plain-text editor lays it out: the default layout of a
     // document takes time that grows with the square of the number of lines.
     QTextDocument document;
+    document.setUndoRedoEnabled(false);
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
-    document.setPlainText(*text);
     const PythonHighlighter::FormatMap formats = FormatReadback::distinctFormats();
-    PythonHighlighter *highlighter = new PythonHighlighter(&document, &formats);
-    highlighter->rehighlight();
+    new PythonHighlighter(&document, &formats);
+    // The highlighter's first colouring is queued; after it, text appended
+    // is coloured as it comes, as in an editor.
+    QCoreApplication::processEvents();
 
+    // The text goes in some lines at a time, and what is coloured is printed
+    // before the next lines go in, so that a reader that has gone stops the
+    // tool early. A block's colours depend on the blocks before it only, so
+    // every block but the last one is final. The text is cut after a line
+    // feed, which keeps a "\r\n" whole.
+    constexpr int linesAtOnce = 4096;
     StandardOutput output;
     QTextStream &out = output.stream();
-    for (QTextBlock block = document.begin(); block.isValid() && output.isGood();
-         block = block.next()) {
-        out << block.blockNumber() << ' ' << block.userState() << ' '
-            << FormatReadback::runsOf(block, &FormatReadback::numberName) << '\n';
+    QTextCursor end(&document);
+    QTextBlock block = document.begin();
+    qsizetype done = 0;
+    while (output.isGood()) {
+        qsizetype cut = done;
+        for (int line = 0; line < linesAtOnce && cut < text->size(); ++line) {
+            const qsizetype feed = text->indexOf(QLatin1Char('\n'), cut);
+            cut = feed < 0 ? text->size() : feed + 1;
+        }
+        end.movePosition(QTextCursor::End);
+        end.insertText(text->mid(done, cut - done));
+        done = cut;
+        const bool complete = done >= text->size();
+        for (; block.isValid() && output.isGood() && (complete || block != document.lastBlock());
+             block = block.next()) {
+            out << block.blockNumber() << ' ' << block.userState() << ' '
+                << FormatReadback::runsOf(block, &FormatReadback::numberName) << '\n';
+        }
+        if (complete)
+            break;
     }
     if (!output.finish()) {
         err << "pythonhighlight-dump: cannot write the output: " << output.errorString()
