@@ -691,7 +691,8 @@ void tst_DemoHost::demoScreenshotErrors_data()
     QTest::newRow("device") << QStringLiteral("/dev/full")
                             << QStringLiteral("No space left on device");
     // As a full disk does, without one: files may grow to 4 KiB only.
-    QTest::newRow("file size limit") << QStringLiteral("shot.png") << QStringLiteral("File too large");
+    QTest::newRow("file size limit")
+            << QStringLiteral("shot.png") << QStringLiteral("File too large");
 }
 
 void tst_DemoHost::demoScreenshotErrors()
