@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
@@ -167,20 +168,39 @@ QString EditorWindow::catalogPath(const QString &locale)
     return catalogDirectory + QLatin1Char('/') + catalogPrefix + locale + catalogSuffix;
 }
 
-bool EditorWindow::setCatalog(const QString &locale)
+QString EditorWindow::catalogFor(const QString &language)
+{
+    // Some catalogs are named after locales Qt names otherwise (no_NO, kaa):
+    // those the lookup by locale never finds.
+    if (QFile::exists(catalogPath(language)))
+        return language;
+    // Without a suffix, so that the lookup does not fall back to the catalog
+    // without a locale.
+    QTranslator probe;
+    if (!probe.load(QLocale(language), QStringLiteral("PythonSyntaxHighlighter"),
+                    QStringLiteral("_"), catalogDirectory)) {
+        return QString();
+    }
+    const QString name = QFileInfo(probe.filePath()).fileName();
+    if (!name.startsWith(catalogPrefix) || !name.endsWith(catalogSuffix))
+        return QString();
+    return name.mid(catalogPrefix.size(),
+                    name.size() - catalogPrefix.size() - catalogSuffix.size());
+}
+
+bool EditorWindow::setCatalog(const QString &language)
 {
     removeCatalog();
-    if (locale.isEmpty()) {
+    if (language.isEmpty()) {
         statusBar()->showMessage(tr("No catalog installed"));
         return true;
     }
 
-    // QTranslator::load() would fall back to the catalog without a locale.
-    const QString path = catalogPath(locale);
+    const QString locale = catalogFor(language);
     auto *newTranslator = new QTranslator(this);
-    if (!QFile::exists(path) || !newTranslator->load(path)) {
+    if (locale.isEmpty() || !newTranslator->load(catalogPath(locale))) {
         delete newTranslator;
-        statusBar()->showMessage(tr("No catalog for %1").arg(locale));
+        statusBar()->showMessage(tr("No catalog for %1").arg(language));
         return false;
     }
     translator = newTranslator;
@@ -209,12 +229,14 @@ void EditorWindow::removeCatalog()
     catalogLocale.clear();
 }
 
-void EditorWindow::dump(QTextStream &out) const
+bool EditorWindow::dump(QTextStream &out) const
 {
     if (highlighter)
         highlighter->rehighlight();
-    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = edit->document()->begin();
+         block.isValid() && out.status() == QTextStream::Ok; block = block.next()) {
         out << block.blockNumber() << ' ' << block.userState() << ' '
             << HostFormatRuns::runsOf(block) << '\n';
     }
+    return out.status() == QTextStream::Ok;
 }

@@ -37,15 +37,20 @@ public:
     // The locales of the catalogs the plugin ships, e.g. "de_DE".
     static QStringList catalogLocales();
     static QString catalogPath(const QString &locale);
-    // Installs the plugin's catalog for locale, replacing the one installed
-    // before; an empty locale only removes it. False if there is no such
-    // catalog.
-    bool setCatalog(const QString &locale);
+    // The locale of the catalog for language: a catalog's own locale as it
+    // is, else what QTranslator's lookup by locale finds ("de" finds
+    // "de_DE"); empty if none.
+    static QString catalogFor(const QString &language);
+    // Installs the plugin's catalog for language, as catalogFor() finds it,
+    // replacing the one installed before; an empty language only removes it.
+    // False if there is no such catalog.
+    bool setCatalog(const QString &language);
     QString catalog() const { return catalogLocale; }
 
     // Prints "<blockNumber> <blockState> <runs>" for every block, the runs in
-    // the host's format classes.
-    void dump(QTextStream &out) const;
+    // the host's format classes. Stops at the first failed write, and then
+    // returns false.
+    bool dump(QTextStream &out) const;
 
 private:
     void createMenus();

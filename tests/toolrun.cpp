@@ -7,12 +7,15 @@
 
 using namespace Pysh;
 
-ToolRun ToolRun::run(const QString &program, const QStringList &arguments)
+ToolRun ToolRun::run(const QString &program, const QStringList &arguments,
+                     const std::function<void(QProcess &)> &prepare)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
+    if (prepare)
+        prepare(process);
     process.start(program, arguments);
     ToolRun run;
     run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;

@@ -7,6 +7,10 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
+
+class QProcess;
+
 namespace Pysh {
 
 // A program run to its end, with what it printed; for the tests that run the
@@ -19,7 +23,10 @@ struct ToolRun
     QByteArray err;
 
     // Runs program on the offscreen platform and waits up to two minutes.
-    static ToolRun run(const QString &program, const QStringList &arguments);
+    // prepare, if given, changes the process before it starts: its
+    // environment, its channels, what its child does before exec.
+    static ToolRun run(const QString &program, const QStringList &arguments,
+                       const std::function<void(QProcess &)> &prepare = {});
 };
 
 } // namespace Pysh

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPluginLoader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -34,9 +35,11 @@
 #include <QtTest>
 
 #include <elf.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -295,6 +298,10 @@ private slots:
     void demoNamesPathOnce_data();
     void demoNamesPathOnce();
     void demoScreenshot();
+    void demoScreenshotErrors_data();
+    void demoScreenshotErrors();
+    void catalogLookup_data();
+    void catalogLookup();
     void editorWindow();
 
 private:
@@ -487,6 +494,8 @@ void tst_DemoHost::demoDump_data()
     QTest::newRow("plugins where the build puts them") << QStringList() << QStringList();
     QTest::newRow("with a catalog installed")
             << QStringList{QStringLiteral("--language"), QStringLiteral("de_DE")} << QStringList();
+    QTest::newRow("with a catalog found by language")
+            << QStringList{QStringLiteral("--language"), QStringLiteral("pt")} << QStringList();
     QTest::newRow("among unusable plugins")
             << QStringList{QStringLiteral("--plugins"), mixedPlugins.path()}
             << QStringList{
@@ -524,6 +533,8 @@ void tst_DemoHost::demoDump()
     const QString err = QString::fromLocal8Bit(run.err);
     for (const QString &line : std::as_const(diagnostics))
         QVERIFY2(err.contains(line), qPrintable(err));
+    // Nothing but those: no word from Qt on a normal run.
+    QCOMPARE(err.count(QLatin1Char('\n')), diagnostics.size());
     // Plugins of another kind are ruled out before they are loaded.
     QVERIFY2(!err.contains(QLatin1String("otherkindplugin: library loaded")), qPrintable(err));
 }
@@ -532,29 +543,35 @@ void tst_DemoHost::demoErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("exitCode");
 
     const QString sample = QStringLiteral(FIXTURE_DIR "/dump.py");
     QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/missing.py")}
-                                  << QStringLiteral("/nonexistent/missing.py: no such file");
+                                  << QStringLiteral("/nonexistent/missing.py: no such file") << 1;
     QTest::newRow("directory") << QStringList{QStringLiteral(FIXTURE_DIR)}
-                               << QStringLiteral(FIXTURE_DIR ": not a regular file (a directory)");
+                               << QStringLiteral(FIXTURE_DIR ": not a regular file (a directory)")
+                               << 1;
     QTest::newRow("no usable plugin")
             << QStringList{QStringLiteral("--plugins"), unusablePlugins.path(), sample}
-            << QStringLiteral("no usable plugin found in ") + unusablePlugins.path();
+            << QStringLiteral("no usable plugin found in ") + unusablePlugins.path() << 1;
+    // A usage error, which names the catalogs there are.
     QTest::newRow("unknown catalog")
             << QStringList{QStringLiteral("--language"), QStringLiteral("xx_XX"), sample}
-            << QStringLiteral("no catalog for xx_XX");
+            << QStringLiteral("pythonhighlight-demo: no catalog for xx_XX; there are catalogs for "
+                              "af_ZA, ar_SA, be_BY, ")
+            << 2;
 }
 
 void tst_DemoHost::demoErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    QFETCH(int, exitCode);
 
     const ToolRun run = ToolRun::run(QStringLiteral(DEMO_FILE),
                                      QStringList{QStringLiteral("--dump")} + arguments);
     QVERIFY(run.finished);
-    QVERIFY(run.exitCode != 0);
+    QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
 }
@@ -636,6 +653,7 @@ void tst_DemoHost::demoScreenshot()
         const ToolRun run = ToolRun::run(QStringLiteral(DEMO_FILE), arguments);
         QVERIFY(run.finished);
         QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.err, QByteArray());
         QVERIFY(QFileInfo(png).size() > 0);
         QCOMPARE(QString::fromUtf8(run.out),
                  variant == HostTheme::Dark
@@ -662,6 +680,82 @@ void tst_DemoHost::demoScreenshot()
     QCOMPARE(dark.size(), light.size());
     QVERIFY(light != dark);
     QVERIFY(meanLightness(dark) < meanLightness(light) / 2);
+}
+
+void tst_DemoHost::demoScreenshotErrors_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+
+    // Written directly: a device cannot be replaced.
+    QTest::newRow("device") << QStringLiteral("/dev/full")
+                            << QStringLiteral("No space left on device");
+    // As a full disk does, without one: files may grow to 4 KiB only.
+    QTest::newRow("file size limit")
+            << QStringLiteral("shot.png") << QStringLiteral("File too large");
+}
+
+void tst_DemoHost::demoScreenshotErrors()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString png = QDir::isAbsolutePath(target) ? target : dir.filePath(target);
+    const ToolRun run = ToolRun::run(
+            QStringLiteral(DEMO_FILE),
+            {QStringLiteral("--screenshot"), png, QStringLiteral(FIXTURE_DIR "/dump.py")},
+            [](QProcess &process) {
+                process.setChildProcessModifier([] {
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    const struct rlimit fileSize = {4096, 4096};
+                    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                });
+            });
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(err.contains(png + QStringLiteral(": cannot write the screenshot: ") + reason),
+             qPrintable(err));
+    // No cut PNG, and no temporary file, is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void tst_DemoHost::catalogLookup_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("catalog");
+
+    QTest::newRow("locale of a catalog") << QStringLiteral("de_DE") << QStringLiteral("de_DE");
+    QTest::newRow("language alone") << QStringLiteral("de") << QStringLiteral("de_DE");
+    QTest::newRow("language of two catalogs") << QStringLiteral("pt") << QStringLiteral("pt_BR");
+    QTest::newRow("language as Qt names it") << QStringLiteral("fr") << QStringLiteral("fr_FR");
+    QTest::newRow("catalog Qt names otherwise")
+            << QStringLiteral("no_NO") << QStringLiteral("no_NO");
+    QTest::newRow("catalog of a language alone") << QStringLiteral("kaa") << QStringLiteral("kaa");
+    QTest::newRow("territory without a catalog") << QStringLiteral("de_AT") << QString();
+    QTest::newRow("unknown") << QStringLiteral("xx") << QString();
+}
+
+void tst_DemoHost::catalogLookup()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, catalog);
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader plugins(stream);
+    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    QCOMPARE(EditorWindow::catalogFor(language), catalog);
+    {
+        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("code.py"),
+                            QStringLiteral("x = 1"));
+        QCOMPARE(window.setCatalog(language), !catalog.isEmpty());
+        QCOMPARE(window.catalog(), catalog);
+    }
+    plugins.unloadAll();
 }
 
 // The demo's window as a person sees it: the theme on all of it, menus

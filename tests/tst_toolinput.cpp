@@ -11,13 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <limits>
 
@@ -95,9 +100,24 @@ QList<Refusal> makeRefusedFiles(const QTemporaryDir &dir)
             {"endless device", QStringLiteral("/dev/zero"),
              QStringLiteral("not a regular file (a character device)")},
             {"over the default limit", huge,
-             QStringLiteral("too large: 268435457 bytes, the limit is 268435456 bytes "
+             QStringLiteral("too large: 33554433 bytes, the limit is 33554432 bytes "
                             "(--max-size raises it)")},
     };
+}
+
+// The arguments that make a tool print its dump of path.
+QStringList dumpArguments(const QString &tool, const QString &path)
+{
+    return tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
+}
+
+// A process with no display to show a window on.
+void withoutDisplay(QProcess &process)
+{
+    QProcessEnvironment environment = process.processEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QLatin1String(name));
+    process.setProcessEnvironment(environment);
 }
 } // namespace
 
@@ -116,6 +136,11 @@ private slots:
     void decoding_data();
     void decoding();
     void growingFile();
+    void shrinkingFile();
+    void sizelessFile_data();
+    void sizelessFile();
+    void openedDescriptor_data();
+    void openedDescriptor();
 
     // Both tools
     void toolsRefuse_data();
@@ -124,6 +149,14 @@ private slots:
     void toolsDecode();
     void toolsSizeOption_data();
     void toolsSizeOption();
+    void toolsMemoryLimit_data();
+    void toolsMemoryLimit();
+    void toolsWriteErrors_data();
+    void toolsWriteErrors();
+    void toolsCommandLine_data();
+    void toolsCommandLine();
+    void toolsTakeNamesAsBytes_data();
+    void toolsTakeNamesAsBytes();
     void dumpLayout();
 
 private:
@@ -167,7 +200,7 @@ void tst_ToolInput::sizeLimit_data()
     QTest::addColumn<qint64>("limit");
 
     QTest::newRow("one MiB") << QStringLiteral("1") << (qint64(1) << 20);
-    QTest::newRow("the default") << QStringLiteral("256") << SourceFile::defaultSizeLimit;
+    QTest::newRow("the default") << QStringLiteral("32") << SourceFile::defaultSizeLimit;
     QTest::newRow("raised") << QStringLiteral("4096") << (qint64(4096) << 20);
     QTest::newRow("largest") << QString::number(std::numeric_limits<qint64>::max() >> 20)
                              << ((std::numeric_limits<qint64>::max() >> 20) << 20);
@@ -226,6 +259,28 @@ void tst_ToolInput::decoding_data()
     QTest::newRow("UTF-32BE cut inside a code unit")
             << utf32(QStringLiteral("def"), QSysInfo::BigEndian) + QByteArray(3, '\0')
             << QStringLiteral("def\uFFFD") << QStringLiteral("invalid UTF-32BE replaced by U+FFFD");
+
+    // Qt's UTF-16 and UTF-32 decoders pass these on without a word.
+    const QString utf16Replaced = QStringLiteral("invalid UTF-16LE replaced by U+FFFD");
+    const QString utf32Replaced = QStringLiteral("invalid UTF-32LE replaced by U+FFFD");
+    QTest::newRow("UTF-16LE lone high surrogate")
+            << utf16(QStringLiteral("x = '\xd800'"), QSysInfo::LittleEndian)
+            << QStringLiteral("x = '\uFFFD'") << utf16Replaced;
+    QTest::newRow("UTF-16LE lone low surrogate at the end")
+            << utf16(QStringLiteral("x\xdc00"), QSysInfo::LittleEndian) << QStringLiteral("x\uFFFD")
+            << utf16Replaced;
+    QTest::newRow("UTF-16BE surrogates in the wrong order")
+            << utf16(QStringLiteral("\xdc00\xd800"), QSysInfo::BigEndian)
+            << QStringLiteral("\uFFFD\uFFFD")
+            << QStringLiteral("invalid UTF-16BE replaced by U+FFFD");
+    QTest::newRow("UTF-32LE above U+10FFFF")
+            << QByteArray("\xff\xfe\0\0junk", 8) << QStringLiteral("\uFFFD") << utf32Replaced;
+    QTest::newRow("UTF-32LE surrogate code point")
+            << QByteArray("\xff\xfe\0\0x\0\0\0\x00\xd8\0\0", 12) << QStringLiteral("x\uFFFD")
+            << utf32Replaced;
+    QTest::newRow("UTF-32BE largest code point")
+            << QByteArray("\0\0\xfe\xff\0\x10\xff\xff", 8)
+            << QChar::fromUcs4(0x10ffff).operator QStringView().toString() << QString();
 }
 
 void tst_ToolInput::decoding()
@@ -276,6 +331,81 @@ void tst_ToolInput::growingFile()
     QVERIFY(file.read());
     QCOMPARE(file.text(), QStringLiteral("x = 1\n"));
     QCOMPARE(file.warning(), QString());
+}
+
+void tst_ToolInput::shrinkingFile()
+{
+    const QString path = dir.filePath(QStringLiteral("shrinking.py"));
+    QVERIFY(writeFile(path, QByteArray(1000, '#')));
+    SourceFile file;
+    QVERIFY(file.open(path));
+
+    QVERIFY(QFile::resize(path, 100));
+    QVERIFY(!file.read());
+    QCOMPARE(file.errorString(),
+             QStringLiteral("the file shrank while it was read: 100 of 1000 bytes read"));
+}
+
+void tst_ToolInput::sizelessFile_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("within the limit") << SourceFile::defaultSizeLimit << QString();
+    QTest::newRow("over the limit")
+            << qint64(16)
+            << QStringLiteral("too large: over the limit of 16 bytes (--max-size raises it)");
+}
+
+void tst_ToolInput::sizelessFile()
+{
+    QFETCH(qint64, limit);
+    QFETCH(QString, error);
+
+    // A regular file that gives its size as 0 and has more to read.
+    const QString path = QStringLiteral("/proc/self/status");
+    QCOMPARE(QFileInfo(path).size(), qint64(0));
+    SourceFile file;
+    QVERIFY(file.open(path, limit));
+    QCOMPARE(file.read(), error.isEmpty());
+    QCOMPARE(file.errorString(), error);
+    if (error.isEmpty())
+        QVERIFY2(file.text().startsWith(QLatin1String("Name:\t")), qPrintable(file.text()));
+}
+
+void tst_ToolInput::openedDescriptor_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("reason");
+
+    // What may have taken the place of a regular file between its stat and
+    // its open: the descriptor is what counts.
+    QTest::newRow("FIFO") << dir.filePath(QStringLiteral("fifo.py")) << (O_RDONLY | O_NONBLOCK)
+                          << QStringLiteral("not a regular file (a FIFO)");
+    QTest::newRow("directory") << dir.path() << (O_RDONLY | O_DIRECTORY)
+                               << QStringLiteral("not a regular file (a directory)");
+    QTest::newRow("device") << QStringLiteral("/dev/null") << O_RDONLY
+                            << QStringLiteral("not a regular file (a character device)");
+    QTest::newRow("over the limit")
+            << dir.filePath(QStringLiteral("huge.py")) << O_RDONLY
+            << QStringLiteral("too large: 33554433 bytes, the limit is 33554432 bytes "
+                              "(--max-size raises it)");
+}
+
+void tst_ToolInput::openedDescriptor()
+{
+    QFETCH(QString, path);
+    QFETCH(int, flags);
+    QFETCH(QString, reason);
+
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    SourceFile file;
+    QVERIFY(!file.open(fd));
+    QCOMPARE(file.errorString(), reason);
+    // The refused descriptor is closed.
+    QCOMPARE(::fcntl(fd, F_GETFD), -1);
 }
 
 void tst_ToolInput::toolsRefuse_data()
@@ -367,11 +497,8 @@ void tst_ToolInput::toolsDecode()
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(QString::fromUtf8(run.out), out);
-    const QString errors = QString::fromLocal8Bit(run.err);
-    if (err.isEmpty())
-        QVERIFY2(!errors.contains(path), qPrintable(errors));
-    else
-        QVERIFY2(errors.contains(path + err), qPrintable(errors));
+    // Nothing else on stderr: no word from Qt on a normal run.
+    QCOMPARE(QString::fromLocal8Bit(run.err), err.isEmpty() ? QString() : path + err);
 }
 
 void tst_ToolInput::toolsSizeOption_data()
@@ -430,6 +557,250 @@ void tst_ToolInput::toolsSizeOption()
     } else {
         QVERIFY(run.out.isEmpty());
         QVERIFY2(errors.contains(err.startsWith(u':') ? path + err : err), qPrintable(errors));
+    }
+}
+
+void tst_ToolInput::toolsMemoryLimit_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<qint64>("size");
+    // What follows "<path>: " on stderr; empty for a run that succeeds.
+    QTest::addColumn<QString>("err");
+
+    for (const QString &tool : {dumpTool, demoTool}) {
+        const QByteArray name = QFileInfo(tool).fileName().toLatin1();
+        QTest::addRow("%s: fits", name.constData()) << tool << qint64(1000) << QString();
+        QTest::addRow("%s: does not fit", name.constData())
+                << tool << (qint64(30) << 20)
+                << QStringLiteral("too large for the memory limit: needs about %1 MiB, the "
+                                  "address space limit (ulimit -v) leaves ")
+                           .arg(tool == dumpTool ? 1200 : 1800);
+    }
+}
+
+void tst_ToolInput::toolsMemoryLimit()
+{
+    QFETCH(QString, tool);
+    QFETCH(qint64, size);
+    QFETCH(QString, err);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer needs more address space than the limit leaves");
+#endif
+
+    // Under a 1 GiB address space limit the layout of a large file would
+    // crash: it is refused before it is read, so a sparse file will do.
+    const QString path = dir.filePath(QStringLiteral("memory.py"));
+    QFile::remove(path);
+    QVERIFY(makeSparseFile(path, size));
+    const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path), [](QProcess &process) {
+        process.setChildProcessModifier([] {
+            const struct rlimit addressSpace = {rlim_t(1) << 30, rlim_t(1) << 30};
+            ::setrlimit(RLIMIT_AS, &addressSpace);
+        });
+    });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == (err.isEmpty() ? 0 : 1), run.err.constData());
+    const QString errors = QString::fromLocal8Bit(run.err);
+    if (err.isEmpty())
+        QCOMPARE(errors, QString());
+    else
+        QVERIFY2(errors.startsWith(path + QStringLiteral(": ") + err), qPrintable(errors));
+}
+
+void tst_ToolInput::toolsWriteErrors_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("reason");
+
+    for (const QString &tool : {dumpTool, demoTool}) {
+        const QByteArray name = QFileInfo(tool).fileName().toLatin1();
+        QTest::addRow("%s: /dev/full", name.constData())
+                << tool << QStringLiteral("/dev/full") << QStringLiteral("No space left on device");
+        // The reader has gone, and SIGPIPE is ignored: the write fails.
+        QTest::addRow("%s: closed pipe", name.constData())
+                << tool << QStringLiteral("pipe") << QStringLiteral("Broken pipe");
+        // As a full disk does, without one: the file may grow to 4 KiB only.
+        QTest::addRow("%s: file size limit", name.constData())
+                << tool << QStringLiteral("file") << QStringLiteral("File too large");
+    }
+}
+
+void tst_ToolInput::toolsWriteErrors()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, output);
+    QFETCH(QString, reason);
+
+    // Some 40 KiB of dump, more than a stream buffers at once.
+    const QString path = dir.filePath(QStringLiteral("long.py"));
+    QByteArray code;
+    for (int i = 0; i < 2000; ++i)
+        code += "x = f(" + QByteArray::number(i) + ")\n";
+    QVERIFY(writeFile(path, code));
+
+    int pipeEnds[2] = {-1, -1};
+    const QString outFile = dir.filePath(QStringLiteral("out.txt"));
+    QFile::remove(outFile);
+    if (output == QLatin1String("pipe")) {
+        QCOMPARE(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);
+    }
+    const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path), [&](QProcess &process) {
+        if (output == QLatin1String("/dev/full"))
+            process.setStandardOutputFile(output);
+        else if (output == QLatin1String("file"))
+            process.setStandardOutputFile(outFile);
+        process.setChildProcessModifier([&] {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (pipeEnds[1] >= 0)
+                ::dup2(pipeEnds[1], STDOUT_FILENO);
+            const struct rlimit fileSize = {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        });
+    });
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             QStringLiteral("%1: cannot write the output: %2\n")
+                     .arg(QFileInfo(tool).fileName(), reason));
+}
+
+void tst_ToolInput::toolsCommandLine_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // A line that starts stdout, and the first line of stderr.
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString code = QStringLiteral(FIXTURE_DIR "/dump.py");
+    for (const QString &tool : {dumpTool, demoTool}) {
+        const QString name = QFileInfo(tool).fileName();
+        const QByteArray row = name.toLatin1();
+        const QString usage = QStringLiteral("Usage: ") + tool;
+        QTest::addRow("%s: --help", row.constData())
+                << tool << QStringList{QStringLiteral("--help")} << 0 << usage << QString();
+        QTest::addRow("%s: --version", row.constData())
+                << tool << QStringList{QStringLiteral("--version")} << 0
+                << name + QStringLiteral(" " PYSH_VERSION) << QString();
+        QTest::addRow("%s: unknown option", row.constData())
+                << tool << QStringList{QStringLiteral("--colour"), code} << 2 << QString()
+                << name + QStringLiteral(": Unknown option 'colour'.");
+        QTest::addRow("%s: option without its value", row.constData())
+                << tool << QStringList{code, QStringLiteral("--max-size")} << 2 << QString()
+                << name + QStringLiteral(": Missing value after '--max-size'.");
+        QTest::addRow("%s: two files", row.constData())
+                << tool << QStringList{code, code} << 2 << QString()
+                << name + QStringLiteral(": one file expected, 2 given");
+        QTest::addRow("%s: batch run", row.constData())
+                << tool << dumpArguments(tool, code) << 0 << QStringLiteral("0 0 ") << QString();
+    }
+    QTest::newRow("pythonhighlight-dump: no file")
+            << dumpTool << QStringList() << 2 << QString()
+            << QStringLiteral("pythonhighlight-dump: no file given");
+    QTest::newRow("pythonhighlight-demo: a window")
+            << demoTool << QStringList{code} << 2 << QString()
+            << QStringLiteral("pythonhighlight-demo: no display to show the window on; "
+                              "--screenshot and --dump need none");
+}
+
+void tst_ToolInput::toolsCommandLine()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    // All of it without a display: only a window needs one.
+    const ToolRun run = ToolRun::run(tool, arguments, withoutDisplay);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.out).startsWith(out), run.out.constData());
+    QVERIFY2(run.out.isEmpty() == out.isEmpty(), run.out.constData());
+    const QString errors = QString::fromLocal8Bit(run.err);
+    QCOMPARE(errors.section(QLatin1Char('\n'), 0, 0), err);
+    // A usage error shows the usage after saying what was wrong.
+    if (exitCode == 2 && !err.contains(QLatin1String("no display")))
+        QVERIFY2(errors.contains(QStringLiteral("\nUsage: ") + tool), qPrintable(errors));
+}
+
+void tst_ToolInput::toolsTakeNamesAsBytes_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    // The last argument, given to the tool as bytes: \377 is no UTF-8.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+
+    const QByteArray file = QFile::encodeName(dir.path()) + "/bad\377.py";
+    QTest::newRow("pythonhighlight-dump: source file")
+            << dumpTool << QStringList() << file << 0 << QString();
+    QTest::newRow("pythonhighlight-demo: source file")
+            << demoTool << QStringList{QStringLiteral("--dump")} << file << 0 << QString();
+    // Qt's plugin loader opens libraries by a name in text; the demo says so.
+    const QByteArray plugins = QFile::encodeName(dir.path()) + "/plugins\377";
+    QTest::newRow("pythonhighlight-demo: plugin directory")
+            << demoTool
+            << QStringList{QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py"),
+                           QStringLiteral("--plugins")}
+            << plugins << 1
+            << QFile::decodeName(plugins)
+                    + QStringLiteral(": cannot load plugins from a directory whose name is not "
+                                     "valid UTF-8\n");
+}
+
+void tst_ToolInput::toolsTakeNamesAsBytes()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, name);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+
+    const QByteArray fixture = [] {
+        QFile file(QStringLiteral(FIXTURE_DIR "/dump.py"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!fixture.isEmpty());
+    const QByteArray file = QFile::encodeName(dir.path()) + "/bad\377.py";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, fixture.constData(), size_t(fixture.size())), ssize_t(fixture.size()));
+    ::close(fd);
+    const QByteArray plugins = QFile::encodeName(dir.path()) + "/plugins\377";
+    QVERIFY(::mkdir(plugins.constData(), 0755) == 0);
+    // QTemporaryDir removes files by their names as text, which these have not.
+    const auto removeNames = qScopeGuard([&] {
+        ::unlink(file.constData());
+        ::rmdir(plugins.constData());
+    });
+
+    // QProcess passes its arguments as text; the shell turns the escape back
+    // into the byte.
+    QByteArray escaped;
+    for (const char c : name)
+        escaped += uchar(c) < 0x80 ? QByteArray(1, c) : "\\" + QByteArray::number(uchar(c), 8);
+    const ToolRun run = ToolRun::run(
+            QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("tool=$1; name=$(printf '%b' \"$2\"); shift 2; "
+                                       "exec \"$tool\" \"$@\" \"$name\""),
+                        QStringLiteral("sh"), tool, QString::fromLatin1(escaped)}
+                    + arguments);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(QString::fromLocal8Bit(run.err), err);
+    if (exitCode == 0) {
+        const ToolRun reference
+                = ToolRun::run(tool, dumpArguments(tool, QStringLiteral(FIXTURE_DIR "/dump.py")));
+        QCOMPARE(run.out, reference.out);
     }
 }
 

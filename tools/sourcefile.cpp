@@ -4,10 +4,12 @@
 #include "sourcefile.h"
 
 #include <QCommandLineOption>
+#include <QFile>
 #include <QStringDecoder>
 #include <QTextStream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,16 +19,18 @@
 using namespace Pysh;
 
 namespace {
+QString tooLarge(qint64 size, qint64 sizeLimit)
+{
+    return QStringLiteral("too large: %1 bytes, the limit is %2 bytes (--max-size raises it)")
+            .arg(size)
+            .arg(sizeLimit);
+}
+
 // Why a file of this status is refused; empty when it is not.
 QString refusal(const struct stat &status, qint64 sizeLimit)
 {
-    if (S_ISREG(status.st_mode)) {
-        if (status.st_size <= sizeLimit)
-            return QString();
-        return QStringLiteral("too large: %1 bytes, the limit is %2 bytes (--max-size raises it)")
-                .arg(qint64(status.st_size))
-                .arg(sizeLimit);
-    }
+    if (S_ISREG(status.st_mode))
+        return status.st_size <= sizeLimit ? QString() : tooLarge(status.st_size, sizeLimit);
     const char *kind = S_ISDIR(status.st_mode) ? "a directory"
             : S_ISFIFO(status.st_mode)         ? "a FIFO"
             : S_ISCHR(status.st_mode)          ? "a character device"
@@ -41,23 +45,112 @@ QString cannotRead(const QString &reason)
     return QStringLiteral("cannot read: %1").arg(reason);
 }
 
-// The size in bytes of one code unit of the encoding.
-int unitSize(QStringConverter::Encoding encoding)
+// Why a file of size bytes is refused with the address space left, at
+// perByte bytes of memory per byte of file; empty when it is not.
+QString memoryRefusal(qint64 size, qint64 perByte)
 {
-    switch (encoding) {
-    case QStringConverter::Utf16:
-    case QStringConverter::Utf16LE:
-    case QStringConverter::Utf16BE:
-        return 2;
-    case QStringConverter::Utf32:
-    case QStringConverter::Utf32LE:
-    case QStringConverter::Utf32BE:
-        return 4;
-    default:
-        return 1;
+    struct rlimit limit;
+    if (perByte <= 0 || ::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return QString();
+    // The process's size now, in pages, is the first figure.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return QString();
+    const qint64 used = statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+    const qint64 left = qMax(qint64(limit.rlim_cur) - used, qint64(0));
+    if (size <= left / perByte)
+        return QString();
+    return QStringLiteral("too large for the memory limit: needs about %1 MiB, the address space "
+                          "limit (ulimit -v) leaves %2 MiB")
+            .arg((size * perByte) >> 20)
+            .arg(left >> 20);
+}
+
+// Reads up to size bytes into data; the count read, or -1 with errno set.
+qint64 readFully(int fd, char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        // At most 1 GiB a call: Linux reads no more than 2 GiB at once.
+        const ssize_t count = ::read(fd, data + done, size_t(qMin(size - done, qint64(1) << 30)));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return -1;
+        if (count == 0)
+            break;
+        done += count;
     }
+    return done;
+}
+
+bool isHighSurrogate(char32_t c)
+{
+    return c >= 0xd800 && c <= 0xdbff;
+}
+
+bool isLowSurrogate(char32_t c)
+{
+    return c >= 0xdc00 && c <= 0xdfff;
+}
+
+// Replaces every surrogate that is not part of a pair; true if there was one.
+// Qt's UTF-16 decoder passes them through.
+bool mendSurrogates(QString &text)
+{
+    bool mended = false;
+    QChar *units = nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (!QChar::isSurrogate(unit))
+            continue;
+        if (isHighSurrogate(unit) && i + 1 < text.size()
+            && isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (!units)
+            units = text.data();
+        units[i] = QChar::ReplacementCharacter;
+        mended = true;
+    }
+    return mended;
+}
+
+// UTF-32 after its byte-order mark. Qt's decoder turns a code point above
+// U+10FFFF into an arbitrary pair of code units and passes a surrogate
+// through, without reporting either.
+QString decodeUtf32(const QByteArray &bytes, bool bigEndian, bool *invalid)
+{
+    QString text;
+    text.reserve(bytes.size() / 4);
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    qsizetype at = 4;
+    for (; at + 4 <= bytes.size(); at += 4) {
+        const char32_t c = bigEndian ? char32_t(data[at]) << 24 | char32_t(data[at + 1]) << 16
+                        | char32_t(data[at + 2]) << 8 | data[at + 3]
+                                     : char32_t(data[at + 3]) << 24 | char32_t(data[at + 2]) << 16
+                        | char32_t(data[at + 1]) << 8 | data[at];
+        if (c > 0x10ffff || QChar::isSurrogate(c)) {
+            text.append(QChar::ReplacementCharacter);
+            *invalid = true;
+        } else {
+            text.append(QChar::fromUcs4(c));
+        }
+    }
+    // An incomplete last code unit.
+    if (at < bytes.size()) {
+        text.append(QChar::ReplacementCharacter);
+        *invalid = true;
+    }
+    return text;
 }
 } // namespace
+
+SourceFile::~SourceFile()
+{
+    close();
+}
 
 QCommandLineOption SourceFile::sizeLimitOption()
 {
@@ -78,16 +171,20 @@ std::optional<qint64> SourceFile::sizeLimit(const QString &mebibytes)
 
 bool SourceFile::open(const QString &path, qint64 sizeLimit)
 {
-    file.close();
+    return open(QFile::encodeName(path), sizeLimit);
+}
+
+bool SourceFile::open(const QByteArray &path, qint64 sizeLimit)
+{
+    close();
     content.clear();
     error.clear();
     mended.clear();
 
     // Looked at before it is opened: opening a device can have effects of its
     // own.
-    const QByteArray name = QFile::encodeName(path);
     struct stat status;
-    if (::stat(name.constData(), &status) != 0) {
+    if (::stat(path.constData(), &status) != 0) {
         error = errno == ENOENT ? QStringLiteral("no such file")
                                 : cannotRead(qt_error_string(errno));
         return false;
@@ -98,60 +195,128 @@ bool SourceFile::open(const QString &path, qint64 sizeLimit)
 
     // Without blocking, should a FIFO have taken the file's place since; what
     // was opened is looked at again.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
         error = cannotRead(qt_error_string(errno));
         return false;
     }
+    return open(descriptor, sizeLimit);
+}
+
+bool SourceFile::open(int descriptor, qint64 sizeLimit)
+{
+    close();
+    content.clear();
+    error.clear();
+    mended.clear();
+
+    fd = descriptor;
+    struct stat status;
     error = ::fstat(fd, &status) != 0 ? cannotRead(qt_error_string(errno))
                                       : refusal(status, sizeLimit);
+    if (error.isEmpty())
+        error = memoryRefusal(status.st_size, memoryPerByte);
     if (!error.isEmpty()) {
-        ::close(fd);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        error = cannotRead(file.errorString());
+        close();
         return false;
     }
     size = status.st_size;
+    limit = sizeLimit;
     return true;
+}
+
+void SourceFile::close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
 }
 
 bool SourceFile::read()
 {
-    const QByteArray bytes = file.read(size);
-    const bool failed = file.error() != QFileDevice::NoError;
-    if (failed)
-        error = cannotRead(file.errorString());
-    file.close();
-    if (failed)
-        return false;
-
-    // A UTF-8 byte-order mark is dropped, as QString::fromUtf8() drops it.
-    const QStringConverter::Encoding encoding
-            = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
-    // Stateless: an incomplete sequence at the end is replaced, not held back
-    // for input that never comes.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    content = decoder(bytes);
-    // The UTF-16 and UTF-32 decoders replace an incomplete last code unit
-    // without counting it as an error.
-    if (decoder.hasError() || bytes.size() % unitSize(encoding) != 0) {
-        mended = QStringLiteral("invalid %1 replaced by U+FFFD")
-                         .arg(QLatin1String(QStringConverter::nameForEncoding(encoding)));
+    QByteArray bytes;
+    if (size > 0) {
+        bytes.resize(size);
+        const qint64 count = readFully(fd, bytes.data(), size);
+        if (count < 0) {
+            error = cannotRead(qt_error_string(errno));
+        } else if (count < size) {
+            error = QStringLiteral("the file shrank while it was read: %1 of %2 bytes read")
+                            .arg(count)
+                            .arg(size);
+        }
+    } else {
+        // No size given: read in steps to the end, one byte past the limit at
+        // most to tell that it is over.
+        constexpr qint64 step = 64 << 10;
+        qint64 count = 0;
+        do {
+            const qint64 wanted = qMin(step, limit + 1 - bytes.size());
+            bytes.resize(bytes.size() + wanted);
+            count = readFully(fd, bytes.data() + bytes.size() - wanted, wanted);
+            bytes.resize(bytes.size() - wanted + qMax(count, qint64(0)));
+        } while (count == step && bytes.size() <= limit);
+        if (count < 0) {
+            error = cannotRead(qt_error_string(errno));
+        } else if (bytes.size() > limit) {
+            error = QStringLiteral("too large: over the limit of %1 bytes (--max-size raises it)")
+                            .arg(limit);
+        }
     }
+    close();
+    if (!error.isEmpty())
+        return false;
+    decode(bytes);
     return true;
 }
 
-std::optional<QString> SourceFile::load(const QString &path, qint64 sizeLimit,
-                                        QTextStream &diagnostics)
+void SourceFile::decode(const QByteArray &bytes)
+{
+    // A UTF-8 byte-order mark is dropped, as QString::fromUtf8() drops it.
+    const QStringConverter::Encoding encoding
+            = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    bool invalid = false;
+    switch (encoding) {
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+        content = decodeUtf32(bytes, encoding == QStringConverter::Utf32BE, &invalid);
+        break;
+    default: {
+        // Stateless: an incomplete sequence at the end is replaced, not held
+        // back for input that never comes.
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        content = decoder(bytes);
+        invalid = decoder.hasError();
+        if (encoding != QStringConverter::Utf8) {
+            // The UTF-16 decoder replaces an incomplete last code unit
+            // without counting it as an error.
+            invalid = mendSurrogates(content) || invalid || bytes.size() % 2 != 0;
+        }
+        break;
+    }
+    }
+    if (invalid) {
+        mended = QStringLiteral("invalid %1 replaced by U+FFFD")
+                         .arg(QLatin1String(QStringConverter::nameForEncoding(encoding)));
+    }
+}
+
+std::optional<QString> SourceFile::load(const QByteArray &path, qint64 sizeLimit,
+                                        QTextStream &diagnostics, qint64 memoryPerByte)
 {
     SourceFile file;
+    file.setMemoryPerByte(memoryPerByte);
     if (!file.open(path, sizeLimit) || !file.read()) {
-        diagnostics << path << ": " << file.errorString() << Qt::endl;
+        diagnostics << QFile::decodeName(path) << ": " << file.errorString() << Qt::endl;
         return std::nullopt;
     }
     if (!file.warning().isEmpty())
-        diagnostics << path << ": " << file.warning() << Qt::endl;
+        diagnostics << QFile::decodeName(path) << ": " << file.warning() << Qt::endl;
     return file.text();
+}
+
+std::optional<QString> SourceFile::load(const QString &path, qint64 sizeLimit,
+                                        QTextStream &diagnostics, qint64 memoryPerByte)
+{
+    return load(QFile::encodeName(path), sizeLimit, diagnostics, memoryPerByte);
 }

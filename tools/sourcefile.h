@@ -4,7 +4,7 @@
 #ifndef SOURCEFILE_H
 #define SOURCEFILE_H
 
-#include <QFile>
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -16,25 +16,45 @@ namespace Pysh {
 
 // The source file a tool shows. Anything but a regular file, and a file over a
 // size limit, is refused before a byte is read: a FIFO would block, a device
-// or a file that keeps growing would never end, and a document costs some 23
-// bytes of memory per byte of file. The bytes are decoded as
+// or a file that keeps growing would never end, and a coloured document costs
+// some 22 bytes of memory per byte of ordinary code, and up to 61 per byte of
+// one long line. The default limit keeps that at about 2 GB at most. Under an address
+// space limit (ulimit -v) a file is also refused if what a tool needs per
+// byte does not fit: the toolkit's text layout crashes when memory runs out.
+// The bytes are decoded as
 // QString::fromUtf8() decodes them (invalid and incomplete sequences become
-// U+FFFD), unless a byte-order mark says UTF-16 or UTF-32.
+// U+FFFD), unless a byte-order mark says UTF-16 or UTF-32; invalid UTF-16 and
+// UTF-32 become U+FFFD too.
 class SourceFile
 {
 public:
-    static constexpr qint64 defaultSizeLimit = qint64(256) << 20;
+    static constexpr qint64 defaultSizeLimit = qint64(32) << 20;
+
+    SourceFile() = default;
+    ~SourceFile();
+    Q_DISABLE_COPY(SourceFile)
 
     // The tools' --max-size option, in MiB, and the limit in bytes a value of
     // it gives: none for a value that is no positive whole number.
     static QCommandLineOption sizeLimitOption();
     static std::optional<qint64> sizeLimit(const QString &mebibytes);
 
-    // Opens the file at path if it is a regular file of at most sizeLimit
-    // bytes; reads nothing.
+    // The memory a tool needs per byte of file, for the check against the
+    // address space limit; 0, the default, for no check.
+    void setMemoryPerByte(qint64 bytes) { memoryPerByte = bytes; }
+
+    // Opens the file at path, a name as the file system spells it, if it is a
+    // regular file of at most sizeLimit bytes; reads nothing.
+    bool open(const QByteArray &path, qint64 sizeLimit = defaultSizeLimit);
     bool open(const QString &path, qint64 sizeLimit = defaultSizeLimit);
+    // The same checks on a descriptor opened for reading, which this object
+    // then owns: what a path named at the time it was looked at may have
+    // been replaced since.
+    bool open(int descriptor, qint64 sizeLimit = defaultSizeLimit);
     // Reads the bytes the file had when it was opened, no more, and decodes
-    // them.
+    // them. A file that gave no size when opened, as those of /proc do, is
+    // read to its end within the size limit. A file that comes to its end
+    // before the size it had is an error.
     bool read();
 
     QString text() const { return content; }
@@ -45,12 +65,19 @@ public:
 
     // open() and read(), with the text as the result. Failures and warnings
     // go to diagnostics, one line each, starting with the path.
+    static std::optional<QString> load(const QByteArray &path, qint64 sizeLimit,
+                                       QTextStream &diagnostics, qint64 memoryPerByte = 0);
     static std::optional<QString> load(const QString &path, qint64 sizeLimit,
-                                       QTextStream &diagnostics);
+                                       QTextStream &diagnostics, qint64 memoryPerByte = 0);
 
 private:
-    QFile file;
+    void close();
+    void decode(const QByteArray &bytes);
+
+    int fd = -1;
     qint64 size = 0;
+    qint64 limit = defaultSizeLimit;
+    qint64 memoryPerByte = 0;
     QString content;
     QString error;
     QString mended;
