@@ -57,6 +57,15 @@ target_compile_definitions(pysh_tst_pluginlibrary PRIVATE
     READELF="${PYSH_READELF}"
     QTPLUGININFO="${PYSH_QTPLUGININFO}")
 
+# A host that gets the order of the plugin's end wrong, for tst_pluginloading:
+# each order runs in a process of its own.
+qt_add_executable(pysh_carelesshost ${CMAKE_CURRENT_LIST_DIR}/carelesshost.cpp)
+set_target_properties(pysh_carelesshost PROPERTIES OUTPUT_NAME carelesshost ENABLE_EXPORTS ON)
+target_link_libraries(pysh_carelesshost PRIVATE
+    pysh_standinhost pysh_plugintestsupport Qt6::Widgets pysh_options)
+target_compile_definitions(pysh_carelesshost PRIVATE PLUGIN_FILE="$<TARGET_FILE:pysh_plugin>")
+add_dependencies(pysh_carelesshost pysh_plugin)
+
 # Loading, using and unloading the plugin at run time; colours read back as the
 # demo host's format classes.
 pysh_add_plugin_test(tst_pluginloading
@@ -65,6 +74,9 @@ pysh_add_plugin_test(tst_pluginloading
         ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
     LIBRARIES pysh_colouringtext Qt6::Widgets)
 target_include_directories(pysh_tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+target_compile_definitions(pysh_tst_pluginloading PRIVATE
+    CARELESS_HOST_FILE="$<TARGET_FILE:pysh_carelesshost>")
+add_dependencies(pysh_tst_pluginloading pysh_carelesshost)
 
 # The demo host: its plugin loader and its window in this process, and the
 # demo itself.
@@ -114,12 +126,11 @@ if(PYSH_VALGRIND AND NOT PYSH_SANITIZE)
         TIMEOUT 1200)
 
     # A host that deletes the plugin object, or unloads the library, while
-    # highlighters live, and then edits their documents.
+    # highlighters live, in any thread, and then edits their documents: each
+    # order in a process of its own under memcheck.
     add_test(NAME tst_pluginloading_memcheck
-        COMMAND ${PYSH_VALGRIND} --tool=memcheck --error-exitcode=1
-            --errors-for-leak-kinds=definite --leak-check=full
-            $<TARGET_FILE:pysh_tst_pluginloading> highlightersDieWithThePlugin)
+        COMMAND pysh_tst_pluginloading carelessHost)
     set_tests_properties(tst_pluginloading_memcheck PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
-        TIMEOUT 600)
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0;PYSH_MEMCHECK=${PYSH_VALGRIND}"
+        TIMEOUT 1200)
 endif()
