@@ -22,6 +22,16 @@ foreach(fixture nometadata notahighlighter otherkindplugin nullhighlighter)
     target_link_libraries(pysh_fixture_${fixture} PRIVATE
         pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
 endforeach()
+# And two that throw: from the constructor of their object and from init().
+foreach(fixture throwsinconstructor throwsininit)
+    add_library(pysh_fixture_${fixture} MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/throwingplugin.cpp)
+    set_target_properties(pysh_fixture_${fixture} PROPERTIES
+        OUTPUT_NAME ${fixture}
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+    target_link_libraries(pysh_fixture_${fixture} PRIVATE
+        pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
+endforeach()
+target_compile_definitions(pysh_fixture_throwsininit PRIVATE PYSH_THROW_IN_INIT)
 
 # What the units below share: reading ELF files, the metadata they expect,
 # running programs, and the files mapped into the process.
@@ -94,10 +104,12 @@ target_compile_definitions(pysh_tst_demohost PRIVATE
     NOT_A_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_notahighlighter>"
     OTHER_KIND_PLUGIN_FILE="$<TARGET_FILE:pysh_fixture_otherkindplugin>"
     NULL_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_nullhighlighter>"
+    THROWS_IN_CONSTRUCTOR_FILE="$<TARGET_FILE:pysh_fixture_throwsinconstructor>"
+    THROWS_IN_INIT_FILE="$<TARGET_FILE:pysh_fixture_throwsininit>"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(pysh_tst_demohost pysh_demo
     pysh_fixture_nometadata pysh_fixture_notahighlighter pysh_fixture_otherkindplugin
-    pysh_fixture_nullhighlighter)
+    pysh_fixture_nullhighlighter pysh_fixture_throwsinconstructor pysh_fixture_throwsininit)
 
 # Fifty cycles of loading, using and unloading the plugin in one process. It
 # prints the resident memory per cycle and fails if it keeps growing, if the

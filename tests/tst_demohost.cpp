@@ -100,6 +100,15 @@ void addBadPluginRows()
                                     << readFile(QStringLiteral(NULL_HIGHLIGHTER_FILE))
                                     << QStringLiteral("the plugin gives no highlighter for a "
                                                       "QPlainTextEdit");
+    QTest::newRow("throws in its constructor")
+            << QStringLiteral("libthrowsinconstructor.so")
+            << readFile(QStringLiteral(THROWS_IN_CONSTRUCTOR_FILE))
+            << QStringLiteral("the plugin threw while its object was created: no configuration "
+                              "for this host");
+    QTest::newRow("throws in init()")
+            << QStringLiteral("libthrowsininit.so") << readFile(QStringLiteral(THROWS_IN_INIT_FILE))
+            << QRegularExpression::escape(
+                       QStringLiteral("the plugin threw in init(): not a std::exception"));
 
     // Copies of the real library cut short. Qt's metadata reader checks the
     // program headers and the note, the dynamic linker needs the loaded
