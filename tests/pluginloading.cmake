@@ -89,7 +89,8 @@ target_compile_definitions(pysh_tst_pluginloading PRIVATE
 add_dependencies(pysh_tst_pluginloading pysh_carelesshost)
 
 # The demo host: its plugin loader and its window in this process, and the
-# demo itself.
+# demo itself, also under strace to see which files it opens.
+find_program(PYSH_STRACE strace)
 pysh_add_plugin_test(tst_demohost
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tst_demohost.cpp
@@ -104,6 +105,7 @@ target_compile_definitions(pysh_tst_demohost PRIVATE
     NOT_A_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_notahighlighter>"
     OTHER_KIND_PLUGIN_FILE="$<TARGET_FILE:pysh_fixture_otherkindplugin>"
     NULL_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_nullhighlighter>"
+    STRACE="$<$<BOOL:${PYSH_STRACE}>:${PYSH_STRACE}>"
     THROWS_IN_CONSTRUCTOR_FILE="$<TARGET_FILE:pysh_fixture_throwsinconstructor>"
     THROWS_IN_INIT_FILE="$<TARGET_FILE:pysh_fixture_throwsininit>"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")

@@ -249,12 +249,14 @@ bool makeDuplicateDirectory(const QTemporaryDir &dir, const QString &target,
     return true;
 }
 
-// The demo run on the dump fixture with the plugins of directory.
-ToolRun dumpWithPlugins(const QString &directory)
+// The demo run on the dump fixture with the plugins of directory, through a
+// wrapper command if one is given.
+ToolRun dumpWithPlugins(const QString &directory, const QStringList &wrapper = {})
 {
-    return ToolRun::run(QStringLiteral(DEMO_FILE),
-                        {QStringLiteral("--plugins"), directory, QStringLiteral("--dump"),
-                         QStringLiteral(FIXTURE_DIR "/dump.py")});
+    const QStringList arguments{QStringLiteral(DEMO_FILE), QStringLiteral("--plugins"), directory,
+                                QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py")};
+    const QStringList command = wrapper + arguments;
+    return ToolRun::run(command.constFirst(), command.mid(1));
 }
 
 // Whether that run coloured the fixture as expected and succeeded.
@@ -478,13 +480,34 @@ void tst_DemoHost::demoTakesPluginOnce()
 
     QTemporaryDir dir;
     QVERIFY(makeDuplicateDirectory(dir, target, links, hard));
-    const ToolRun run = dumpWithPlugins(dir.path());
+    // Under strace, the files the demo opens are written to a trace.
+    const QString strace = QStringLiteral(STRACE);
+    QTemporaryDir traceDir;
+    const QString trace = traceDir.filePath(QStringLiteral("opened"));
+    const QStringList wrapper = strace.isEmpty()
+            ? QStringList()
+            : QStringList{strace,
+                          QStringLiteral("-f"),
+                          QStringLiteral("-qq"),
+                          QStringLiteral("-e"),
+                          QStringLiteral("trace=open,openat,openat2"),
+                          QStringLiteral("-o"),
+                          trace};
+    const ToolRun run = dumpWithPlugins(dir.path(), wrapper);
     QVERIFY2(dumpedTheFixture(run), run.err.constData());
     const QString err = QString::fromLocal8Bit(run.err);
     QVERIFY2(err.contains(QStringLiteral("%1: skipped: a duplicate of %2\n")
                                   .arg(dir.filePath(duplicate), dir.filePath(loaded))),
              qPrintable(err));
     QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
+
+    // A symbolic link is seen through before the duplicate is opened at all;
+    // a hard link takes loading it to tell.
+    if (strace.isEmpty())
+        QSKIP("strace is missing to see which files the demo opens");
+    const QByteArray opened = readFile(trace);
+    QVERIFY(opened.contains('"' + QFile::encodeName(dir.filePath(loaded)) + '"'));
+    QCOMPARE(opened.contains('"' + QFile::encodeName(dir.filePath(duplicate)) + '"'), hard);
 }
 
 void tst_DemoHost::demoDump_data()
