@@ -118,12 +118,9 @@ void addBadPluginRows()
     Elf64_Ehdr header;
     std::memcpy(&header, elf.bytes.constData(), sizeof header);
     quint64 loadedEnd = 0;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        std::memcpy(&segment, elf.bytes.constData() + header.e_phoff + i * sizeof segment,
-                    sizeof segment);
-        if (segment.p_type == PT_LOAD)
-            loadedEnd = qMax(loadedEnd, segment.p_offset + segment.p_filesz);
+    for (const ElfSegment &segment : elf.segments) {
+        if (segment.type == PT_LOAD)
+            loadedEnd = qMax(loadedEnd, segment.offset + segment.fileSize);
     }
     const ElfSection *note = elf.section(".note.qt.metadata");
     QVERIFY(note && loadedEnd > 0 && loadedEnd < header.e_shoff);
@@ -185,6 +182,25 @@ void addBadPluginRows()
                        entry.d_un.d_ptr = 0x7fff00000000;
                })
             << QStringLiteral("its string table lies outside the file");
+    // The zero-filled tail of a segment is memory the file does not hold:
+    // the table, and the names in it, would read as empty there.
+    const ElfSegment *widest = nullptr;
+    for (const ElfSegment &segment : elf.segments) {
+        if (segment.type == PT_LOAD
+            && (!widest
+                || segment.memorySize - segment.fileSize > widest->memorySize - widest->fileSize))
+            widest = &segment;
+    }
+    QVERIFY(widest && widest->memorySize > widest->fileSize);
+    QTest::newRow("string table in a segment's zero-filled tail") << QStringLiteral(
+            "libzerotail.so") << withDynamic([&](Elf64_Dyn &entry) {
+        if (entry.d_tag == DT_STRTAB)
+            entry.d_un.d_ptr = widest->address + widest->fileSize;
+        else if (entry.d_tag == DT_STRSZ)
+            entry.d_un.d_val = widest->memorySize - widest->fileSize;
+        else if (entry.d_tag == DT_NEEDED || entry.d_tag == DT_SONAME || entry.d_tag == DT_RUNPATH)
+            entry.d_un.d_val = 0;
+    }) << QStringLiteral("its string table lies outside the file");
     quint64 stringTableSize = 0;
     withDynamic([&](Elf64_Dyn &entry) {
         if (entry.d_tag == DT_STRSZ)
