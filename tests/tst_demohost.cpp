@@ -500,15 +500,22 @@ void tst_DemoHost::demoTakesPluginOnce()
     const QString strace = QStringLiteral(STRACE);
     QTemporaryDir traceDir;
     const QString trace = traceDir.filePath(QStringLiteral("opened"));
-    const QStringList wrapper = strace.isEmpty()
-            ? QStringList()
-            : QStringList{strace,
-                          QStringLiteral("-f"),
-                          QStringLiteral("-qq"),
-                          QStringLiteral("-e"),
-                          QStringLiteral("trace=open,openat,openat2"),
-                          QStringLiteral("-o"),
-                          trace};
+    QStringList wrapper;
+    if (!strace.isEmpty()) {
+        wrapper = QStringList{strace,
+                              QStringLiteral("-f"),
+                              QStringLiteral("-qq"),
+                              QStringLiteral("-e"),
+                              QStringLiteral("trace=open,openat,openat2"),
+                              QStringLiteral("-o"),
+                              trace};
+#if defined(__SANITIZE_ADDRESS__)
+        // LeakSanitizer cannot run under ptrace.
+        wrapper += {QStringLiteral("-E"),
+                    QStringLiteral("ASAN_OPTIONS=%1:detect_leaks=0")
+                            .arg(qEnvironmentVariable("ASAN_OPTIONS"))};
+#endif
+    }
     const ToolRun run = dumpWithPlugins(dir.path(), wrapper);
     QVERIFY2(dumpedTheFixture(run), run.err.constData());
     const QString err = QString::fromLocal8Bit(run.err);
