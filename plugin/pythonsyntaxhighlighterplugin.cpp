@@ -85,14 +85,14 @@ void PythonSyntaxHighlighterPlugin::refreshFormats()
 {
     // Names after def/class and the word self look like keywords; operators and
     // braces like plain text. Every entry asks the configuration anew.
-    QMap<State, QTextCharFormat> &formats = *this->formats;
-    formats[NORMAL] = Cfg::getSyntaxForegroundFormat();
-    formats[DEF_CLASS_NAME] = Cfg::getSyntaxKeywordFormat();
-    formats[KEYWORD] = Cfg::getSyntaxKeywordFormat();
-    formats[SELF] = Cfg::getSyntaxKeywordFormat();
-    formats[OPERATOR] = Cfg::getSyntaxForegroundFormat();
-    formats[BRACE] = Cfg::getSyntaxForegroundFormat();
-    formats[STRING] = Cfg::getSyntaxStringFormat();
-    formats[NUMBER] = Cfg::getSyntaxNumberFormat();
-    formats[COMMENT] = Cfg::getSyntaxCommentFormat();
+    QMap<State, QTextCharFormat> &map = *formats;
+    map[NORMAL] = Cfg::getSyntaxForegroundFormat();
+    map[DEF_CLASS_NAME] = Cfg::getSyntaxKeywordFormat();
+    map[KEYWORD] = Cfg::getSyntaxKeywordFormat();
+    map[SELF] = Cfg::getSyntaxKeywordFormat();
+    map[OPERATOR] = Cfg::getSyntaxForegroundFormat();
+    map[BRACE] = Cfg::getSyntaxForegroundFormat();
+    map[STRING] = Cfg::getSyntaxStringFormat();
+    map[NUMBER] = Cfg::getSyntaxNumberFormat();
+    map[COMMENT] = Cfg::getSyntaxCommentFormat();
 }

@@ -230,22 +230,19 @@ public:
 
         // Two highlighters on one document, one on another.
         const QString text = QStringLiteral("if x:\n").repeated(30);
-        auto *plain = new QPlainTextEdit;
+        auto *plain = new QPlainTextEdit(text);
         auto *rich = new QTextEdit;
+        rich->setPlainText(text);
         editors.emplace_back(plain);
         editors.emplace_back(rich);
-        for (QWidget *editor : {static_cast<QWidget *>(plain), static_cast<QWidget *>(rich)}) {
-            if (auto *p = qobject_cast<QPlainTextEdit *>(editor))
-                p->setPlainText(text);
-            else
-                qobject_cast<QTextEdit *>(editor)->setPlainText(text);
-        }
         documents = {plain->document(), rich->document()};
         for (QWidget *editor : {static_cast<QWidget *>(plain), static_cast<QWidget *>(plain),
                                 static_cast<QWidget *>(rich)})
             highlighters.append(highlighting->createSyntaxHighlighter(editor));
-        for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters))
-            highlighter->rehighlight();
+        for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters)) {
+            if (highlighter)
+                highlighter->rehighlight();
+        }
         checkColours(QStringLiteral("after loading"));
         return true;
     }
