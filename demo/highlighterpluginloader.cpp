@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <optional>
 
 using namespace Pysh;
@@ -285,62 +286,82 @@ bool HighlighterPluginLoader::load(const QString &path)
         return false;
     }
 
-    QObject *instance = loader->instance();
-    if (!instance) {
-        reject(path, QStringLiteral("cannot load: %1").arg(loader->errorString()));
-        loader->unload();
-        delete loader;
-        return false;
-    }
-
-    // A hard link has a canonical path of its own, but the dynamic linker
-    // gives the library already loaded, and so the same instance. Unloading
-    // this loader now would delete that instance.
-    for (const LoadedPlugin &plugin : std::as_const(loaded)) {
-        if (plugin.loader->instance() == instance) {
-            reject(path, QStringLiteral("a duplicate of %1").arg(plugin.path));
-            duplicates.append(loader);
+    // From here on the plugin's own code runs. A plugin that throws is in no
+    // state to be asked anything more: it is unloaded at once. One that
+    // aborts or crashes still ends the host.
+    const char *step = "while its object was created";
+    try {
+        QObject *instance = loader->instance();
+        if (!instance) {
+            reject(path, QStringLiteral("cannot load: %1").arg(loader->errorString()));
+            loader->unload();
+            delete loader;
             return false;
         }
-    }
 
-    auto *highlighter = qobject_cast<SyntaxHighlighterPlugin *>(instance);
-    auto *info = qobject_cast<GenericPlugin *>(instance);
-    if (!highlighter || !info) {
+        // A hard link has a canonical path of its own, but the dynamic linker
+        // gives the library already loaded, and so the same instance. Unloading
+        // this loader now would delete that instance.
+        for (const LoadedPlugin &plugin : std::as_const(loaded)) {
+            if (plugin.loader->instance() == instance) {
+                reject(path, QStringLiteral("a duplicate of %1").arg(plugin.path));
+                duplicates.append(loader);
+                return false;
+            }
+        }
+
+        auto *highlighter = qobject_cast<SyntaxHighlighterPlugin *>(instance);
+        auto *info = qobject_cast<GenericPlugin *>(instance);
+        if (!highlighter || !info) {
+            reject(path,
+                   !highlighter ? QStringLiteral("the plugin object is no SyntaxHighlighterPlugin")
+                                : QStringLiteral("the plugin object is no GenericPlugin"));
+            loader->unload();
+            delete loader;
+            return false;
+        }
+
+        info->loadMetaData(metaData.value(QLatin1String("MetaData")).toObject(),
+                           metaData.value(QLatin1String("className")).toString());
+        step = "in init()";
+        if (!info->init()) {
+            reject(path, QStringLiteral("the plugin failed to initialise"));
+            loader->unload();
+            delete loader;
+            return false;
+        }
+        step = "in refreshFormats()";
+        highlighter->refreshFormats();
+
+        // A plugin that colours no plain text editor is of no use to the host.
+        step = "in createSyntaxHighlighter()";
+        bool createsHighlighters = false;
+        {
+            QPlainTextEdit probe;
+            createsHighlighters = highlighter->createSyntaxHighlighter(&probe);
+        }
+        if (!createsHighlighters) {
+            reject(path, QStringLiteral("the plugin gives no highlighter for a QPlainTextEdit"));
+            info->deinit();
+            loader->unload();
+            delete loader;
+            return false;
+        }
+
+        loaded.append({loader, highlighter, info, path});
+        return true;
+    } catch (const std::exception &exception) {
         reject(path,
-               !highlighter ? QStringLiteral("the plugin object is no SyntaxHighlighterPlugin")
-                            : QStringLiteral("the plugin object is no GenericPlugin"));
-        loader->unload();
-        delete loader;
-        return false;
+               QStringLiteral("the plugin threw %1: %2")
+                       .arg(QLatin1String(step), QString::fromLocal8Bit(exception.what())));
+    } catch (...) {
+        reject(path,
+               QStringLiteral("the plugin threw %1: not a std::exception")
+                       .arg(QLatin1String(step)));
     }
-
-    info->loadMetaData(metaData.value(QLatin1String("MetaData")).toObject(),
-                       metaData.value(QLatin1String("className")).toString());
-    if (!info->init()) {
-        reject(path, QStringLiteral("the plugin failed to initialise"));
-        loader->unload();
-        delete loader;
-        return false;
-    }
-    highlighter->refreshFormats();
-
-    // A plugin that colours no plain text editor is of no use to the host.
-    bool createsHighlighters = false;
-    {
-        QPlainTextEdit probe;
-        createsHighlighters = highlighter->createSyntaxHighlighter(&probe);
-    }
-    if (!createsHighlighters) {
-        reject(path, QStringLiteral("the plugin gives no highlighter for a QPlainTextEdit"));
-        info->deinit();
-        loader->unload();
-        delete loader;
-        return false;
-    }
-
-    loaded.append({loader, highlighter, info, path});
-    return true;
+    loader->unload();
+    delete loader;
+    return false;
 }
 
 void HighlighterPluginLoader::reject(const QString &path, const QString &reason)

@@ -4,11 +4,43 @@
 #include "pythonsyntaxhighlighterplugin.h"
 
 #include "cfg.h"
+#include "formatmapkeeper.h"
 #include "pythonhighlighter.h"
 
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 #include <QTextEdit>
+
+#include <dlfcn.h>
+
+using namespace Pysh;
+
+namespace {
+// Keeps the file that holds this code mapped until the process ends: a later
+// dlclose(), Qt's unloading included, leaves it in place. Nothing here ever
+// drops the reference, since no code of the library may run once the last
+// one is gone. Built into an executable, this pins nothing that could leave.
+void keepLibraryLoaded()
+{
+    Dl_info info;
+    if (::dladdr(&PythonSyntaxHighlighterPlugin::staticMetaObject, &info) && info.dli_fname
+        && *info.dli_fname)
+        ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+} // namespace
+
+PythonSyntaxHighlighterPlugin::PythonSyntaxHighlighterPlugin()
+    : formats(std::make_shared<QMap<State, QTextCharFormat>>())
+{ }
+
+PythonSyntaxHighlighterPlugin::~PythonSyntaxHighlighterPlugin()
+{
+    // Highlighters that outlive this object, in whatever thread and at
+    // whatever point of their colouring, go on with the formats they share
+    // and run code of this library until they are deleted, which may be
+    // after the host has unloaded it.
+    if (formats.use_count() > 1)
+        keepLibraryLoaded();
+}
 
 QString PythonSyntaxHighlighterPlugin::getLanguageName() const
 {
@@ -28,17 +60,12 @@ QSyntaxHighlighter *PythonSyntaxHighlighterPlugin::createSyntaxHighlighter(QWidg
     else
         return nullptr;
 
-    // The document becomes the highlighter's parent. The highlighter reads the
-    // format map, so it goes when this object goes, even if a host deletes the
-    // plugin first: its document keeps the text and loses the colours.
-    auto *highlighter = new PythonHighlighter(document, &formats);
-    connect(this, &QObject::destroyed, highlighter, [highlighter] {
-        // Clearing the colours is a change of the document, which would make
-        // another highlighter of this object on it colour with the map that
-        // is gone.
-        const QSignalBlocker blocker(highlighter->document());
-        delete highlighter;
-    });
+    // The document becomes the highlighter's parent, and the highlighter the
+    // keeper's, which holds a share of the map for as long as the highlighter
+    // reads it.
+    auto keeper = std::make_unique<FormatMapKeeper>(formats, nullptr);
+    auto *highlighter = new PythonHighlighter(document, formats.get());
+    keeper.release()->setParent(highlighter);
     return highlighter;
 }
 
@@ -58,13 +85,14 @@ void PythonSyntaxHighlighterPlugin::refreshFormats()
 {
     // Names after def/class and the word self look like keywords; operators and
     // braces like plain text. Every entry asks the configuration anew.
-    formats[NORMAL] = Cfg::getSyntaxForegroundFormat();
-    formats[DEF_CLASS_NAME] = Cfg::getSyntaxKeywordFormat();
-    formats[KEYWORD] = Cfg::getSyntaxKeywordFormat();
-    formats[SELF] = Cfg::getSyntaxKeywordFormat();
-    formats[OPERATOR] = Cfg::getSyntaxForegroundFormat();
-    formats[BRACE] = Cfg::getSyntaxForegroundFormat();
-    formats[STRING] = Cfg::getSyntaxStringFormat();
-    formats[NUMBER] = Cfg::getSyntaxNumberFormat();
-    formats[COMMENT] = Cfg::getSyntaxCommentFormat();
+    QMap<State, QTextCharFormat> &map = *formats;
+    map[NORMAL] = Cfg::getSyntaxForegroundFormat();
+    map[DEF_CLASS_NAME] = Cfg::getSyntaxKeywordFormat();
+    map[KEYWORD] = Cfg::getSyntaxKeywordFormat();
+    map[SELF] = Cfg::getSyntaxKeywordFormat();
+    map[OPERATOR] = Cfg::getSyntaxForegroundFormat();
+    map[BRACE] = Cfg::getSyntaxForegroundFormat();
+    map[STRING] = Cfg::getSyntaxStringFormat();
+    map[NUMBER] = Cfg::getSyntaxNumberFormat();
+    map[COMMENT] = Cfg::getSyntaxCommentFormat();
 }

@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QTextCharFormat>
 
+#include <memory>
+
 class PythonSyntaxHighlighterPlugin final : public GenericPlugin, public SyntaxHighlighterPlugin
 {
     Q_OBJECT
@@ -30,8 +32,8 @@ public:
         COMMENT = 8
     };
 
-    PythonSyntaxHighlighterPlugin() = default;
-    ~PythonSyntaxHighlighterPlugin() override = default;
+    PythonSyntaxHighlighterPlugin();
+    ~PythonSyntaxHighlighterPlugin() override;
 
     QString getLanguageName() const override;
     QSyntaxHighlighter *createSyntaxHighlighter(QWidget *editor) const override;
@@ -39,7 +41,9 @@ public:
     void refreshFormats() override;
 
 private:
-    QMap<State, QTextCharFormat> formats;
+    // Shared with every highlighter created, which reads it at each colouring
+    // and keeps it, and so its last formats, when this object is gone.
+    std::shared_ptr<QMap<State, QTextCharFormat>> formats;
 };
 
 #endif // PYTHONSYNTAXHIGHLIGHTERPLUGIN_H

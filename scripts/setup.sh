@@ -9,7 +9,7 @@ packages=(
     cmake g++ make
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev
-    binutils
+    binutils strace
     fonts-dejavu-core
 )
 if [ "${WITH_CHECKS:-0}" = 1 ]; then

@@ -34,6 +34,20 @@ ElfFile ElfFile::read(const QString &path)
         elf.error = QStringLiteral("bad section header table");
         return elf;
     }
+    if (header.e_phentsize != sizeof(Elf64_Phdr)
+        || header.e_phoff + quint64(header.e_phnum) * sizeof(Elf64_Phdr)
+                > quint64(elf.bytes.size())) {
+        elf.error = QStringLiteral("bad program header table");
+        return elf;
+    }
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, elf.bytes.constData() + header.e_phoff + i * sizeof segment,
+                    sizeof segment);
+        elf.segments.append({segment.p_type, segment.p_offset, segment.p_vaddr, segment.p_filesz,
+                             segment.p_memsz});
+    }
+
     QList<Elf64_Shdr> headers(header.e_shnum);
     std::memcpy(headers.data(), elf.bytes.constData() + header.e_shoff,
                 header.e_shnum * sizeof(Elf64_Shdr));

@@ -22,12 +22,23 @@ struct ElfSection
     quint32 link = 0;
 };
 
+// A segment of an ELF file, as its program header describes it.
+struct ElfSegment
+{
+    quint32 type = 0;
+    quint64 offset = 0;
+    quint64 address = 0;
+    quint64 fileSize = 0;
+    quint64 memorySize = 0;
+};
+
 // Just enough of a reader of 64-bit little-endian ELF files to find sections
-// by name, for the tests that look into the library file.
+// by name and its segments, for the tests that look into the library file.
 struct ElfFile
 {
     QByteArray bytes;
     QList<ElfSection> sections;
+    QList<ElfSegment> segments;
     QString error;
 
     static ElfFile read(const QString &path);

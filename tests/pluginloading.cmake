@@ -22,6 +22,16 @@ foreach(fixture nometadata notahighlighter otherkindplugin nullhighlighter)
     target_link_libraries(pysh_fixture_${fixture} PRIVATE
         pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
 endforeach()
+# And two that throw: from the constructor of their object and from init().
+foreach(fixture throwsinconstructor throwsininit)
+    add_library(pysh_fixture_${fixture} MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/throwingplugin.cpp)
+    set_target_properties(pysh_fixture_${fixture} PROPERTIES
+        OUTPUT_NAME ${fixture}
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+    target_link_libraries(pysh_fixture_${fixture} PRIVATE
+        pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
+endforeach()
+target_compile_definitions(pysh_fixture_throwsininit PRIVATE PYSH_THROW_IN_INIT)
 
 # What the units below share: reading ELF files, the metadata they expect,
 # running programs, and the files mapped into the process.
@@ -57,6 +67,15 @@ target_compile_definitions(pysh_tst_pluginlibrary PRIVATE
     READELF="${PYSH_READELF}"
     QTPLUGININFO="${PYSH_QTPLUGININFO}")
 
+# A host that gets the order of the plugin's end wrong, for tst_pluginloading:
+# each order runs in a process of its own.
+qt_add_executable(pysh_carelesshost ${CMAKE_CURRENT_LIST_DIR}/carelesshost.cpp)
+set_target_properties(pysh_carelesshost PROPERTIES OUTPUT_NAME carelesshost ENABLE_EXPORTS ON)
+target_link_libraries(pysh_carelesshost PRIVATE
+    pysh_standinhost pysh_plugintestsupport Qt6::Widgets pysh_options)
+target_compile_definitions(pysh_carelesshost PRIVATE PLUGIN_FILE="$<TARGET_FILE:pysh_plugin>")
+add_dependencies(pysh_carelesshost pysh_plugin)
+
 # Loading, using and unloading the plugin at run time; colours read back as the
 # demo host's format classes.
 pysh_add_plugin_test(tst_pluginloading
@@ -65,9 +84,13 @@ pysh_add_plugin_test(tst_pluginloading
         ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
     LIBRARIES pysh_colouringtext Qt6::Widgets)
 target_include_directories(pysh_tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+target_compile_definitions(pysh_tst_pluginloading PRIVATE
+    CARELESS_HOST_FILE="$<TARGET_FILE:pysh_carelesshost>")
+add_dependencies(pysh_tst_pluginloading pysh_carelesshost)
 
 # The demo host: its plugin loader and its window in this process, and the
-# demo itself.
+# demo itself, also under strace to see which files it opens.
+find_program(PYSH_STRACE strace)
 pysh_add_plugin_test(tst_demohost
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tst_demohost.cpp
@@ -82,10 +105,13 @@ target_compile_definitions(pysh_tst_demohost PRIVATE
     NOT_A_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_notahighlighter>"
     OTHER_KIND_PLUGIN_FILE="$<TARGET_FILE:pysh_fixture_otherkindplugin>"
     NULL_HIGHLIGHTER_FILE="$<TARGET_FILE:pysh_fixture_nullhighlighter>"
+    STRACE="$<$<BOOL:${PYSH_STRACE}>:${PYSH_STRACE}>"
+    THROWS_IN_CONSTRUCTOR_FILE="$<TARGET_FILE:pysh_fixture_throwsinconstructor>"
+    THROWS_IN_INIT_FILE="$<TARGET_FILE:pysh_fixture_throwsininit>"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(pysh_tst_demohost pysh_demo
     pysh_fixture_nometadata pysh_fixture_notahighlighter pysh_fixture_otherkindplugin
-    pysh_fixture_nullhighlighter)
+    pysh_fixture_nullhighlighter pysh_fixture_throwsinconstructor pysh_fixture_throwsininit)
 
 # Fifty cycles of loading, using and unloading the plugin in one process. It
 # prints the resident memory per cycle and fails if it keeps growing, if the
@@ -114,12 +140,11 @@ if(PYSH_VALGRIND AND NOT PYSH_SANITIZE)
         TIMEOUT 1200)
 
     # A host that deletes the plugin object, or unloads the library, while
-    # highlighters live, and then edits their documents.
+    # highlighters live, in any thread, and then edits their documents: each
+    # order in a process of its own under memcheck.
     add_test(NAME tst_pluginloading_memcheck
-        COMMAND ${PYSH_VALGRIND} --tool=memcheck --error-exitcode=1
-            --errors-for-leak-kinds=definite --leak-check=full
-            $<TARGET_FILE:pysh_tst_pluginloading> highlightersDieWithThePlugin)
+        COMMAND pysh_tst_pluginloading carelessHost)
     set_tests_properties(tst_pluginloading_memcheck PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
-        TIMEOUT 600)
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0;PYSH_MEMCHECK=${PYSH_VALGRIND}"
+        TIMEOUT 1200)
 endif()

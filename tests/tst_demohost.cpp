@@ -103,6 +103,15 @@ void addBadPluginRows()
                                     << readFile(QStringLiteral(NULL_HIGHLIGHTER_FILE))
                                     << QStringLiteral("the plugin gives no highlighter for a "
                                                       "QPlainTextEdit");
+    QTest::newRow("throws in its constructor")
+            << QStringLiteral("libthrowsinconstructor.so")
+            << readFile(QStringLiteral(THROWS_IN_CONSTRUCTOR_FILE))
+            << QStringLiteral("the plugin threw while its object was created: no configuration "
+                              "for this host");
+    QTest::newRow("throws in init()")
+            << QStringLiteral("libthrowsininit.so") << readFile(QStringLiteral(THROWS_IN_INIT_FILE))
+            << QRegularExpression::escape(
+                       QStringLiteral("the plugin threw in init(): not a std::exception"));
 
     // Copies of the real library cut short. Qt's metadata reader checks the
     // program headers and the note, the dynamic linker needs the loaded
@@ -112,12 +121,9 @@ void addBadPluginRows()
     Elf64_Ehdr header;
     std::memcpy(&header, elf.bytes.constData(), sizeof header);
     quint64 loadedEnd = 0;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        std::memcpy(&segment, elf.bytes.constData() + header.e_phoff + i * sizeof segment,
-                    sizeof segment);
-        if (segment.p_type == PT_LOAD)
-            loadedEnd = qMax(loadedEnd, segment.p_offset + segment.p_filesz);
+    for (const ElfSegment &segment : elf.segments) {
+        if (segment.type == PT_LOAD)
+            loadedEnd = qMax(loadedEnd, segment.offset + segment.fileSize);
     }
     const ElfSection *note = elf.section(".note.qt.metadata");
     QVERIFY(note && loadedEnd > 0 && loadedEnd < header.e_shoff);
@@ -179,6 +185,25 @@ void addBadPluginRows()
                        entry.d_un.d_ptr = 0x7fff00000000;
                })
             << QStringLiteral("its string table lies outside the file");
+    // The zero-filled tail of a segment is memory the file does not hold:
+    // the table, and the names in it, would read as empty there.
+    const ElfSegment *widest = nullptr;
+    for (const ElfSegment &segment : elf.segments) {
+        if (segment.type == PT_LOAD
+            && (!widest
+                || segment.memorySize - segment.fileSize > widest->memorySize - widest->fileSize))
+            widest = &segment;
+    }
+    QVERIFY(widest && widest->memorySize > widest->fileSize);
+    QTest::newRow("string table in a segment's zero-filled tail") << QStringLiteral(
+            "libzerotail.so") << withDynamic([&](Elf64_Dyn &entry) {
+        if (entry.d_tag == DT_STRTAB)
+            entry.d_un.d_ptr = widest->address + widest->fileSize;
+        else if (entry.d_tag == DT_STRSZ)
+            entry.d_un.d_val = widest->memorySize - widest->fileSize;
+        else if (entry.d_tag == DT_NEEDED || entry.d_tag == DT_SONAME || entry.d_tag == DT_RUNPATH)
+            entry.d_un.d_val = 0;
+    }) << QStringLiteral("its string table lies outside the file");
     quint64 stringTableSize = 0;
     withDynamic([&](Elf64_Dyn &entry) {
         if (entry.d_tag == DT_STRSZ)
@@ -243,12 +268,14 @@ bool makeDuplicateDirectory(const QTemporaryDir &dir, const QString &target,
     return true;
 }
 
-// The demo run on the dump fixture with the plugins of directory.
-ToolRun dumpWithPlugins(const QString &directory)
+// The demo run on the dump fixture with the plugins of directory, through a
+// wrapper command if one is given.
+ToolRun dumpWithPlugins(const QString &directory, const QStringList &wrapper = {})
 {
-    return ToolRun::run(QStringLiteral(DEMO_FILE),
-                        {QStringLiteral("--plugins"), directory, QStringLiteral("--dump"),
-                         QStringLiteral(FIXTURE_DIR "/dump.py")});
+    const QStringList arguments{QStringLiteral(DEMO_FILE), QStringLiteral("--plugins"), directory,
+                                QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py")};
+    const QStringList command = wrapper + arguments;
+    return ToolRun::run(command.constFirst(), command.mid(1));
 }
 
 // Whether that run coloured the fixture as expected and succeeded.
@@ -476,13 +503,41 @@ void tst_DemoHost::demoTakesPluginOnce()
 
     QTemporaryDir dir;
     QVERIFY(makeDuplicateDirectory(dir, target, links, hard));
-    const ToolRun run = dumpWithPlugins(dir.path());
+    // Under strace, the files the demo opens are written to a trace.
+    const QString strace = QStringLiteral(STRACE);
+    QTemporaryDir traceDir;
+    const QString trace = traceDir.filePath(QStringLiteral("opened"));
+    QStringList wrapper;
+    if (!strace.isEmpty()) {
+        wrapper = QStringList{strace,
+                              QStringLiteral("-f"),
+                              QStringLiteral("-qq"),
+                              QStringLiteral("-e"),
+                              QStringLiteral("trace=open,openat,openat2"),
+                              QStringLiteral("-o"),
+                              trace};
+#if defined(__SANITIZE_ADDRESS__)
+        // LeakSanitizer cannot run under ptrace.
+        wrapper += {QStringLiteral("-E"),
+                    QStringLiteral("ASAN_OPTIONS=%1:detect_leaks=0")
+                            .arg(qEnvironmentVariable("ASAN_OPTIONS"))};
+#endif
+    }
+    const ToolRun run = dumpWithPlugins(dir.path(), wrapper);
     QVERIFY2(dumpedTheFixture(run), run.err.constData());
     const QString err = QString::fromLocal8Bit(run.err);
     QVERIFY2(err.contains(QStringLiteral("%1: skipped: a duplicate of %2\n")
                                   .arg(dir.filePath(duplicate), dir.filePath(loaded))),
              qPrintable(err));
     QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
+
+    // A symbolic link is seen through before the duplicate is opened at all;
+    // a hard link takes loading it to tell.
+    if (strace.isEmpty())
+        QSKIP("strace is missing to see which files the demo opens");
+    const QByteArray opened = readFile(trace);
+    QVERIFY(opened.contains('"' + QFile::encodeName(dir.filePath(loaded)) + '"'));
+    QCOMPARE(opened.contains('"' + QFile::encodeName(dir.filePath(duplicate)) + '"'), hard);
 }
 
 void tst_DemoHost::demoDump_data()

@@ -217,8 +217,9 @@ void tst_PluginLibrary::globalNames()
 
     const QRegularExpression qtName(QStringLiteral("^Q(?:[A-Z]|t[A-Z]?)"));
     const QRegularExpression entry(QStringLiteral(R"(^\d+:$)"));
-    const QStringList keywords
-            = {QStringLiteral("operator"), QStringLiteral("const"), QStringLiteral("volatile")};
+    // decltype(nullptr) is how the demangler spells std::nullptr_t.
+    const QStringList keywords = {QStringLiteral("operator"), QStringLiteral("const"),
+                                  QStringLiteral("volatile"), QStringLiteral("decltype")};
 
     QStringList foreign;
     for (const QString &line : lines) {

@@ -11,6 +11,7 @@
 #include "hosttheme.h"
 #include "mappedfiles.h"
 #include "syntaxhighlighterplugin.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +23,6 @@
 #include <QPointer>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QtTest>
 
 using namespace Pysh;
@@ -34,15 +33,6 @@ const QString pluginFile = QStringLiteral(PLUGIN_FILE);
 QStringList bundledCatalogs()
 {
     return QDir(QStringLiteral(":/msg/translations")).entryList(QDir::Files);
-}
-
-// "<runs>" of every block, in the host's format classes.
-QStringList documentRuns(const QTextDocument *document)
-{
-    QStringList runs;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        runs.append(HostFormatRuns::runsOf(block));
-    return runs;
 }
 
 // QPluginLoader keeps the libraries it loads for good unless told otherwise.
@@ -87,8 +77,8 @@ private slots:
     void highlighting_data();
     void highlighting();
     void unloadAndReload();
-    void highlightersDieWithThePlugin_data();
-    void highlightersDieWithThePlugin();
+    void carelessHost_data();
+    void carelessHost();
 };
 
 void tst_PluginLoading::initTestCase()
@@ -291,68 +281,66 @@ void tst_PluginLoading::unloadAndReload()
     }
 }
 
-void tst_PluginLoading::highlightersDieWithThePlugin_data()
+// Orders of the plugin's end a host may get wrong, each in a process of its
+// own (see carelesshost.cpp for the steps); under memcheck when PYSH_MEMCHECK
+// names valgrind.
+void tst_PluginLoading::carelessHost_data()
 {
-    QTest::addColumn<bool>("unload");
+    QTest::addColumn<QString>("thread");
+    QTest::addColumn<QString>("steps");
 
-    QTest::newRow("plugin object deleted, then edited and re-coloured") << false;
-    QTest::newRow("library unloaded with live highlighters, then edited") << true;
+    const struct
+    {
+        const char *name;
+        const char *thread;
+        const char *steps;
+    } rows[] = {
+            {"deleted, edited, unloaded, edited", "gui", "delete,edit,unload,edit,events,edit"},
+            {"unloaded, edited, documents deleted", "gui", "unload,edit,events,deletedocuments"},
+            {"deleted, unloaded, loaded again", "gui", "delete,unload,load,edit,unload,edit"},
+            {"deleted, highlighters deleted, unloaded", "gui",
+             "delete,events,deletehighlighters,edit,unload"},
+            {"unloaded from update() in rehighlight()", "gui", "unloadinupdate,edit,events,edit"},
+            {"documented order", "gui", "deletehighlighters,deinit,unload"},
+            {"documents, then the plugin", "gui", "deletedocuments,deinit,delete,unload"},
+            {"QThread: deleted, unloaded, edited", "qthread", "delete,unload,edit,events,edit"},
+            {"QThread: deleted, edited", "qthread", "delete,edit,events,edit"},
+            {"QThread: unloaded, edited", "qthread", "unload,edit,events,edit"},
+            {"QThread: unloaded from update() in rehighlight()", "qthread",
+             "unloadinupdate,edit,events,edit"},
+            {"QThread: unloaded while editing", "qthread", "unloadwhileediting,events,edit"},
+            {"QThread: documented order", "qthread", "deletehighlighters,deinit,unload"},
+            {"std::thread: deleted, unloaded, edited", "stdthread",
+             "delete,unload,edit,events,edit"},
+            {"std::thread: deleted, edited", "stdthread", "delete,edit,events,edit"},
+            {"std::thread: unloaded while editing", "stdthread", "unloadwhileediting,events,edit"},
+            {"std::thread: documented order", "stdthread", "deletedocuments,deinit,unload"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << QString::fromLatin1(row.thread)
+                                << QString::fromLatin1(row.steps);
 }
 
-void tst_PluginLoading::highlightersDieWithThePlugin()
+void tst_PluginLoading::carelessHost()
 {
-    QFETCH(bool, unload);
+    QFETCH(QString, thread);
+    QFETCH(QString, steps);
 
-    QPluginLoader loader(pluginFile);
-    allowUnloading(loader);
-    QObject *instance = loader.instance();
-    auto *plugin = qobject_cast<SyntaxHighlighterPlugin *>(instance);
-    QVERIFY2(plugin, qPrintable(loader.errorString()));
-    plugin->refreshFormats();
-
-    const QString text = QStringLiteral("s = '''one\ntwo'''");
-    QPlainTextEdit plain;
-    QTextEdit rich;
-    plain.setPlainText(text);
-    rich.setPlainText(text);
-    const QPointer<QSyntaxHighlighter> highlighters[]
-            = {plugin->createSyntaxHighlighter(&plain), plugin->createSyntaxHighlighter(&plain),
-               plugin->createSyntaxHighlighter(&rich)};
-    for (QTextDocument *document : {plain.document(), rich.document()}) {
-        QTRY_COMPARE(
-                documentRuns(document),
-                QStringList({QStringLiteral("Foreground:4 String:6"), QStringLiteral("String:6")}));
+    QString program = QStringLiteral(CARELESS_HOST_FILE);
+    QStringList arguments{thread, steps};
+    const QString memcheck = qEnvironmentVariable("PYSH_MEMCHECK");
+    if (!memcheck.isEmpty()) {
+        arguments = QStringList{QStringLiteral("--tool=memcheck"),
+                                QStringLiteral("--error-exitcode=1"),
+                                QStringLiteral("--errors-for-leak-kinds=definite"),
+                                QStringLiteral("--leak-check=full"), program}
+                + arguments;
+        program = memcheck;
     }
-
-    // The careless host: the plugin goes first, by hand or by unloading,
-    // which deletes it too.
-    if (unload)
-        QVERIFY(loader.unload());
-    else
-        delete instance;
-    for (const QPointer<QSyntaxHighlighter> &highlighter : highlighters)
-        QVERIFY(!highlighter);
-
-    // The documents stay usable: they keep their text and have lost their
-    // colours, also after an edit and a re-colouring of what is left.
-    for (QTextDocument *document : {plain.document(), rich.document()}) {
-        QTextCursor cursor(document);
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringLiteral("\nx = 1"));
-        const auto remaining = document->findChildren<QSyntaxHighlighter *>();
-        for (QSyntaxHighlighter *highlighter : remaining)
-            highlighter->rehighlight();
-        QVERIFY(remaining.isEmpty());
-        QCoreApplication::processEvents();
-        QCOMPARE(document->toPlainText(), text + QStringLiteral("\nx = 1"));
-        QCOMPARE(documentRuns(document),
-                 QStringList({QStringLiteral("Unknown:10"), QStringLiteral("Unknown:6"),
-                              QStringLiteral("Unknown:5")}));
-    }
-
-    if (!unload)
-        QVERIFY(loader.unload());
-    QCOMPARE(MappedFiles::mappingOf(pluginFile), MappedFiles::NotMapped);
+    const ToolRun run = ToolRun::run(program, arguments);
+    QVERIFY2(run.finished,
+             qPrintable(QStringLiteral("crashed: ") + QString::fromLocal8Bit(run.err)));
+    QVERIFY2(run.exitCode == 0, qPrintable(QString::fromLocal8Bit(run.out + run.err)));
 }
 
 QTEST_MAIN(tst_PluginLoading)

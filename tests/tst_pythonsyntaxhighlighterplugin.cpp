@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -44,6 +45,36 @@ QString kindsOf(const QTextBlock &block)
     }
     return result;
 }
+
+// A highlighter of the host's own: it underlines every block whole.
+class HostHighlighter : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+    static bool coloured(const QTextBlock &block)
+    {
+        const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+        return ranges.size() == 1 && ranges.constFirst().format.fontUnderline();
+    }
+
+    // The blocks whose layout shows its colouring.
+    int colouredBlocks() const
+    {
+        int count = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            count += coloured(block);
+        return count;
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        setFormat(0, qMax(int(text.size()), 1), underlined);
+    }
+};
 } // namespace
 
 class tst_PythonSyntaxHighlighterPlugin : public QObject
@@ -57,7 +88,9 @@ private slots:
     void createSyntaxHighlighter();
     void highlighterPerCall();
     void highlighterKeepsItsDocument();
-    void highlightersDieWithThePlugin();
+    void highlightersOutliveThePlugin();
+    void pluginDeletedWhileColouring_data();
+    void pluginDeletedWhileColouring();
 
     void refreshFormats();
     void formatsReachHighlightersThroughTheMap();
@@ -154,42 +187,109 @@ void tst_PythonSyntaxHighlighterPlugin::highlighterKeepsItsDocument()
     QVERIFY(replacement.findChildren<QSyntaxHighlighter *>().isEmpty());
 }
 
-void tst_PythonSyntaxHighlighterPlugin::highlightersDieWithThePlugin()
+void tst_PythonSyntaxHighlighterPlugin::highlightersOutliveThePlugin()
 {
+    HostTheme::setVariant(HostTheme::Dark);
     plugin->refreshFormats();
     QPlainTextEdit plain;
     QTextEdit rich;
+    QPlainTextEdit shared;
     plain.setPlainText(QStringLiteral("if x:"));
     rich.setPlainText(QStringLiteral("if x:"));
-    // Two on one document: deleting one must not make the other colour.
+    shared.setPlainText(QStringLiteral("if x:\n").repeated(34) + QStringLiteral("if x:"));
+    // Two on one document, and one beside a highlighter of the host's own,
+    // which colours last and so decides what the layout shows.
     const QPointer<QSyntaxHighlighter> highlighters[]
             = {plugin->createSyntaxHighlighter(&plain), plugin->createSyntaxHighlighter(&plain),
-               plugin->createSyntaxHighlighter(&rich)};
+               plugin->createSyntaxHighlighter(&rich), plugin->createSyntaxHighlighter(&shared)};
+    HostHighlighter hostHighlighter(shared.document());
     {
-        // Gone with its document before the plugin: nothing is left to delete.
+        // Gone with its document before the plugin.
         QPlainTextEdit early;
         QVERIFY(plugin->createSyntaxHighlighter(&early));
     }
     for (const QPointer<QSyntaxHighlighter> &highlighter : highlighters) {
         QVERIFY(highlighter);
         highlighter->rehighlight();
-        QCOMPARE(kindsOf(highlighter->document()->firstBlock()), QStringLiteral("KKFFF"));
     }
+    hostHighlighter.rehighlight();
+    QCOMPARE(kindsOf(plain.document()->firstBlock()), QStringLiteral("KKFFF"));
+    QCOMPARE(kindsOf(rich.document()->firstBlock()), QStringLiteral("KKFFF"));
+    QCOMPARE(hostHighlighter.colouredBlocks(), 35);
 
-    // A host that deletes the plugin first, then goes on editing and
-    // re-colouring whatever highlighters its documents still have.
+    // The plugin object goes first. Nothing of the documents changes, so no
+    // listener has anything to miss.
+    QList<std::shared_ptr<QSignalSpy>> changes;
+    for (QTextDocument *document : {plain.document(), rich.document(), shared.document()})
+        changes.append(std::make_shared<QSignalSpy>(document, &QTextDocument::contentsChange));
     plugin.reset();
+    for (const std::shared_ptr<QSignalSpy> &spy : std::as_const(changes))
+        QCOMPARE(spy->count(), 0);
     for (const QPointer<QSyntaxHighlighter> &highlighter : highlighters)
-        QVERIFY(!highlighter);
+        QVERIFY(highlighter);
+    QCOMPARE(kindsOf(plain.document()->firstBlock()), QStringLiteral("KKFFF"));
+    QCOMPARE(hostHighlighter.colouredBlocks(), 35);
+
+    // Edits are coloured with the last formats, and the host's highlighter
+    // hears of them too.
     for (QTextDocument *document : {plain.document(), rich.document()}) {
         QTextCursor(document).insertText(QStringLiteral("while "));
-        const auto remaining = document->findChildren<QSyntaxHighlighter *>();
-        for (QSyntaxHighlighter *highlighter : remaining)
-            highlighter->rehighlight();
-        QVERIFY(remaining.isEmpty());
-        QCOMPARE(document->toPlainText(), QStringLiteral("while if x:"));
-        QCOMPARE(kindsOf(document->firstBlock()), QStringLiteral("..........."));
+        QCOMPARE(kindsOf(document->firstBlock()), QStringLiteral("KKKKKFKKFFF"));
     }
+    highlighters[0]->rehighlight();
+    QCOMPARE(kindsOf(plain.document()->firstBlock()), QStringLiteral("KKKKKFKKFFF"));
+    QTextCursor(shared.document()).insertText(QStringLiteral("y = 1\n"));
+    QVERIFY(HostHighlighter::coloured(shared.document()->firstBlock()));
+    HostTheme::setVariant(HostTheme::Light);
+}
+
+// A host that deletes the plugin object from a handler of the layout's
+// update(), which the plain text layout emits after each block that changed,
+// also inside the highlighter's own colouring loop.
+void tst_PythonSyntaxHighlighterPlugin::pluginDeletedWhileColouring_data()
+{
+    QTest::addColumn<bool>("rehighlight");
+    // The update() that the deletion comes from: the layout sends one per
+    // block in rehighlight(), one for the whole of an edit.
+    QTest::addColumn<int>("update");
+
+    QTest::newRow("during rehighlight()") << true << 3;
+    QTest::newRow("during an edit") << false << 1;
+}
+
+void tst_PythonSyntaxHighlighterPlugin::pluginDeletedWhileColouring()
+{
+    QFETCH(bool, rehighlight);
+    QFETCH(int, update);
+
+    plugin->refreshFormats();
+    QPlainTextEdit editor;
+    editor.setPlainText(QStringLiteral("if x:\n").repeated(20));
+    const QPointer<QSyntaxHighlighter> highlighter = plugin->createSyntaxHighlighter(&editor);
+    highlighter->rehighlight();
+
+    int updates = 0;
+    connect(editor.document()->documentLayout(), &QAbstractTextDocumentLayout::update, this, [&] {
+        if (++updates == update)
+            plugin.reset();
+    });
+    if (rehighlight) {
+        HostTheme::setVariant(HostTheme::Dark);
+        plugin->refreshFormats();
+        highlighter->rehighlight();
+    } else {
+        // Opening a string at the top re-colours every block below.
+        QTextCursor(editor.document()).insertText(QStringLiteral("'''"));
+    }
+    QVERIFY(!plugin);
+    QVERIFY(highlighter);
+
+    // Every block was coloured to the end, with the formats of the refresh.
+    const QString expected = rehighlight ? QStringLiteral("KKFFF") : QStringLiteral("SSSSS");
+    for (QTextBlock block = editor.document()->begin(); block.next().isValid();
+         block = block.next())
+        QCOMPARE(kindsOf(block).right(5), expected);
+    HostTheme::setVariant(HostTheme::Light);
 }
 
 // Every entry asks the configuration anew; names after def/class and self look

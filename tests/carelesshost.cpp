@@ -1,0 +1,446 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
+// A host that gets the order of the plugin's end wrong, run as a process of
+// its own for each order: once the plugin object has died with highlighters
+// alive, the library stays mapped for good, so every order needs a fresh
+// process. tst_pluginloading runs it, also under memcheck.
+//
+// Usage: carelesshost gui|qthread|stdthread STEP[,STEP...]
+//
+// The plugin is loaded, and its object created, deleted and unloaded, in the
+// thread named: the GUI thread, a QThread with an event loop, or a plain
+// std::thread. The highlighters and their editors live in the GUI thread.
+// The steps, in the order given:
+//   delete              delete the plugin object
+//   deinit              call deinit() on it
+//   unload              QPluginLoader::unload(), which deletes the object too
+//   edit                edit every document and check the colours of the edit
+//   deletehighlighters  delete the highlighters
+//   deletedocuments     delete the editors, with their documents
+//   unloadinupdate      unload from the layout's update(), during rehighlight()
+//   unloadwhileediting  unload in the plugin's thread while the GUI thread edits
+//   events              run what is queued for the GUI thread
+//   load                load the plugin again, with new highlighters
+// Exits 0 when every check passes; otherwise prints what failed and exits 1.
+//
+// The program is the host: it links the stand-in host and exports its
+// symbols to the plugin.
+
+#include "genericplugin.h"
+#include "hosttheme.h"
+#include "mappedfiles.h"
+#include "syntaxhighlighterplugin.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPlainTextEdit>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QSyntaxHighlighter>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Pysh;
+
+namespace {
+QStringList failures;
+
+void check(bool condition, const QString &what)
+{
+    if (!condition)
+        failures.append(what);
+}
+
+// What each code unit of the block looks like, as the initial of the theme
+// kind whose format it carries, '.' for none.
+QString kindsOf(const QTextBlock &block)
+{
+    static const std::pair<HostTheme::Kind, QChar> kinds[] = {
+            {HostTheme::Foreground, u'F'}, {HostTheme::Keyword, u'K'}, {HostTheme::String, u'S'},
+            {HostTheme::Number, u'N'},     {HostTheme::Comment, u'C'},
+    };
+    QString result(block.length() - 1, u'.');
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        QChar kind = u'?';
+        for (const auto &[k, letter] : kinds) {
+            if (range.format == HostTheme::format(k))
+                kind = letter;
+        }
+        for (int i = range.start; i < range.start + range.length && i < result.size(); ++i)
+            result[i] = kind;
+    }
+    return result;
+}
+
+// Runs functions in the thread the plugin lives in.
+class PluginThread
+{
+public:
+    virtual ~PluginThread() = default;
+    // Runs function there and waits for it.
+    virtual void run(const std::function<void()> &function) = 0;
+    // Starts function there; done is set once it has run.
+    virtual void start(std::function<void()> function, std::atomic<bool> &done) = 0;
+};
+
+class GuiThread : public PluginThread
+{
+public:
+    void run(const std::function<void()> &function) override { function(); }
+    void start(std::function<void()> function, std::atomic<bool> &done) override
+    {
+        function();
+        done = true;
+    }
+};
+
+// A QThread with its event loop; the functions reach it as queued calls.
+class EventLoopThread : public PluginThread
+{
+public:
+    EventLoopThread()
+    {
+        context.moveToThread(&thread);
+        thread.start();
+    }
+    ~EventLoopThread() override
+    {
+        thread.quit();
+        thread.wait();
+    }
+    void run(const std::function<void()> &function) override
+    {
+        QMetaObject::invokeMethod(&context, function, Qt::BlockingQueuedConnection);
+    }
+    void start(std::function<void()> function, std::atomic<bool> &done) override
+    {
+        QMetaObject::invokeMethod(
+                &context,
+                [function = std::move(function), &done] {
+                    function();
+                    done = true;
+                },
+                Qt::QueuedConnection);
+    }
+
+private:
+    QThread thread;
+    QObject context;
+};
+
+// A plain std::thread taking functions from a queue, without an event loop.
+class PlainThread : public PluginThread
+{
+public:
+    PlainThread() : thread([this] { work(); }) { }
+    ~PlainThread() override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void run(const std::function<void()> &function) override
+    {
+        std::atomic<bool> done = false;
+        start(function, done);
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return done.load(); });
+    }
+    void start(std::function<void()> function, std::atomic<bool> &done) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            queue.emplace_back(std::move(function), &done);
+        }
+        wake.notify_all();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty())
+                return;
+            auto [function, done] = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            function();
+            lock.lock();
+            *done = true;
+            finished.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::deque<std::pair<std::function<void()>, std::atomic<bool> *>> queue;
+    bool stopping = false;
+    std::thread thread;
+};
+
+class CarelessHost
+{
+public:
+    explicit CarelessHost(std::unique_ptr<PluginThread> pluginThread)
+        : pluginThread(std::move(pluginThread))
+    { }
+
+    bool load()
+    {
+        pluginThread->run([this] {
+            loader = std::make_unique<QPluginLoader>(QStringLiteral(PLUGIN_FILE));
+            loader->setLoadHints(loader->loadHints() & ~QLibrary::PreventUnloadHint);
+            instance = loader->instance();
+            auto *info = qobject_cast<GenericPlugin *>(instance);
+            highlighting = qobject_cast<SyntaxHighlighterPlugin *>(instance);
+            if (!info || !highlighting)
+                return;
+            const QJsonObject metaData = loader->metaData();
+            info->loadMetaData(metaData.value(QLatin1String("MetaData")).toObject(),
+                               metaData.value(QLatin1String("className")).toString());
+            info->init();
+            highlighting->refreshFormats();
+        });
+        if (!highlighting) {
+            failures.append(QStringLiteral("cannot load: ") + loader->errorString());
+            return false;
+        }
+
+        // Two highlighters on one document, one on another.
+        const QString text = QStringLiteral("if x:\n").repeated(30);
+        auto *plain = new QPlainTextEdit(text);
+        auto *rich = new QTextEdit;
+        rich->setPlainText(text);
+        editors.emplace_back(plain);
+        editors.emplace_back(rich);
+        documents = {plain->document(), rich->document()};
+        for (QWidget *editor : {static_cast<QWidget *>(plain), static_cast<QWidget *>(plain),
+                                static_cast<QWidget *>(rich)})
+            highlighters.append(highlighting->createSyntaxHighlighter(editor));
+        for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters)) {
+            if (highlighter)
+                highlighter->rehighlight();
+        }
+        checkColours(QStringLiteral("after loading"));
+        return true;
+    }
+
+    void step(const QString &name)
+    {
+        if (name == QLatin1String("delete")) {
+            objectDies();
+            pluginThread->run([this] { delete instance.data(); });
+        } else if (name == QLatin1String("deinit")) {
+            pluginThread->run([this] {
+                if (auto *plugin = qobject_cast<Plugin *>(instance))
+                    plugin->deinit();
+            });
+        } else if (name == QLatin1String("unload")) {
+            unload();
+        } else if (name == QLatin1String("edit")) {
+            edit();
+        } else if (name == QLatin1String("deletehighlighters")) {
+            for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters))
+                delete highlighter.data();
+        } else if (name == QLatin1String("deletedocuments")) {
+            editors.clear();
+            documents.clear();
+        } else if (name == QLatin1String("load")) {
+            load();
+        } else if (name == QLatin1String("events")) {
+            QCoreApplication::processEvents();
+        } else if (name == QLatin1String("unloadinupdate")) {
+            unloadInUpdate();
+        } else if (name == QLatin1String("unloadwhileediting")) {
+            unloadWhileEditing();
+        } else {
+            failures.append(QStringLiteral("unknown step ") + name);
+        }
+    }
+
+    // The library must have left the process after unloading unless the
+    // plugin object died while highlighters lived.
+    void checkMapping()
+    {
+        if (!unloaded)
+            return;
+        const MappedFiles::Mapping mapping = MappedFiles::mappingOf(QStringLiteral(PLUGIN_FILE));
+        check(mapping == (pinned ? MappedFiles::Mapped : MappedFiles::NotMapped),
+              pinned ? QStringLiteral("the library left while highlighters lived")
+                     : QStringLiteral("the library stayed mapped after unloading"));
+    }
+
+    // The host's end: editors, then the plugin, then its thread.
+    void finish()
+    {
+        editors.clear();
+        pluginThread->run([this] {
+            loader->unload();
+            loader.reset();
+        });
+        pluginThread.reset();
+    }
+
+private:
+    bool highlightersLive() const
+    {
+        for (const QPointer<QSyntaxHighlighter> &highlighter : highlighters) {
+            if (highlighter)
+                return true;
+        }
+        return false;
+    }
+
+    void objectDies()
+    {
+        if (instance)
+            pinned = pinned || highlightersLive();
+    }
+
+    void unload()
+    {
+        objectDies();
+        bool ok = false;
+        pluginThread->run([&] { ok = loader->unload(); });
+        check(ok, QStringLiteral("unload() failed: ") + loader->errorString());
+        unloaded = true;
+    }
+
+    // Every line of the document is "if x:", or the edit's line.
+    void checkColours(const QString &when)
+    {
+        if (!highlightersLive())
+            return;
+        for (QTextDocument *document : std::as_const(documents)) {
+            for (QTextBlock block = document->begin(); block.next().isValid();
+                 block = block.next()) {
+                const QString kinds = kindsOf(block);
+                if (kinds != QLatin1String("KKFFF") && kinds != QLatin1String("KKKKKFFF")) {
+                    failures.append(QStringLiteral("%1: block %2 coloured %3")
+                                            .arg(when)
+                                            .arg(block.blockNumber())
+                                            .arg(kinds));
+                    return;
+                }
+            }
+        }
+    }
+
+    void edit()
+    {
+        ++edits;
+        for (QTextDocument *document : std::as_const(documents)) {
+            QTextCursor(document).insertText(QStringLiteral("while x:\n"));
+            check(document->toPlainText().startsWith(QStringLiteral("while x:\n").repeated(edits)),
+                  QStringLiteral("the text of an edit is lost"));
+        }
+        checkColours(QStringLiteral("after an edit"));
+    }
+
+    void unloadInUpdate()
+    {
+        if (documents.isEmpty() || !highlightersLive()) {
+            failures.append(QStringLiteral("unloadinupdate needs a highlighter"));
+            return;
+        }
+        int updates = 0;
+        const QMetaObject::Connection connection
+                = QObject::connect(documents.constFirst()->documentLayout(),
+                                   &QAbstractTextDocumentLayout::update, [&] {
+                                       if (++updates == 3)
+                                           unload();
+                                   });
+        highlighters.constFirst()->rehighlight();
+        QObject::disconnect(connection);
+        check(unloaded, QStringLiteral("rehighlight() gave no third update()"));
+        checkColours(QStringLiteral("after rehighlight()"));
+    }
+
+    void unloadWhileEditing()
+    {
+        objectDies();
+        std::atomic<bool> done = false;
+        bool ok = false;
+        pluginThread->start([&] { ok = loader->unload(); }, done);
+        // Until the unloading is over, and then once more.
+        while (!done)
+            edit();
+        edit();
+        check(ok, QStringLiteral("unload() failed: ") + loader->errorString());
+        unloaded = true;
+    }
+
+    std::unique_ptr<PluginThread> pluginThread;
+    // Created, used and deleted in the plugin's thread.
+    std::unique_ptr<QPluginLoader> loader;
+    QPointer<QObject> instance;
+    SyntaxHighlighterPlugin *highlighting = nullptr;
+
+    std::vector<std::unique_ptr<QWidget>> editors;
+    QList<QTextDocument *> documents;
+    QList<QPointer<QSyntaxHighlighter>> highlighters;
+    int edits = 0;
+    // Whether the plugin object died while highlighters lived.
+    bool pinned = false;
+    bool unloaded = false;
+};
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Qt warns about a missing runtime directory on the offscreen platform.
+    std::unique_ptr<QTemporaryDir> runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtimeDir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    std::unique_ptr<PluginThread> thread;
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("gui"))
+        thread = std::make_unique<GuiThread>();
+    else if (arguments.size() == 3 && arguments.at(1) == QLatin1String("qthread"))
+        thread = std::make_unique<EventLoopThread>();
+    else if (arguments.size() == 3 && arguments.at(1) == QLatin1String("stdthread"))
+        thread = std::make_unique<PlainThread>();
+    if (!thread) {
+        std::fprintf(stderr, "usage: carelesshost gui|qthread|stdthread STEP[,STEP...]\n");
+        return 2;
+    }
+
+    CarelessHost host(std::move(thread));
+    if (host.load()) {
+        for (const QString &step : arguments.at(2).split(QLatin1Char(',')))
+            host.step(step);
+        host.checkMapping();
+        host.finish();
+    }
+    for (const QString &failure : std::as_const(failures))
+        std::printf("FAIL: %s\n", qPrintable(failure));
+    return failures.isEmpty() ? 0 : 1;
+}
