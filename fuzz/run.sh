@@ -6,7 +6,8 @@
 # non-zero after printing the input that caused it.
 #   fuzz/run.sh [seconds] [workers]         defaults: 60 seconds, 1 worker
 #   fuzz/run.sh repro FILE                  runs the target on one input
-#   fuzz/run.sh merge                       re-minimises fuzz/corpus (see below)
+#   fuzz/run.sh merge [CORPUS [WORKING]]    adds to fuzz/corpus what covers more (see below)
+#   fuzz/run.sh minimise                    picks fuzz/corpus's found inputs afresh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,20 +31,46 @@ fi
 # the committed one.
 corpus=$build/corpus
 
-# The committed corpus is the named seeds plus inputs named by their SHA-1,
-# chosen afresh from the committed and the working corpus. libFuzzer's merge
-# keeps what its output directory holds already, the seeds, and adds inputs
-# until every feature (code reached, and how often) of the others is covered;
-# the set-cover form of the merge picks far fewer inputs for that than the
-# plain -merge=1 does.
+# The committed corpus is named seeds plus inputs named by their SHA-1.
+# libFuzzer's merge keeps everything its output directory holds and adds an
+# input of the others only for a feature (code reached, and how often) that
+# the corpus does not reach yet. merge adds the working corpus's inputs to the
+# committed one that way, so inputs are never swapped for equivalent ones and
+# a run that found nothing leaves the corpus as it is. minimise instead picks
+# the found inputs afresh, from both corpora, as few as cover every feature
+# (the set-cover form of the merge picks far fewer than -merge=1 does).
+merge_options=(-set_cover_merge=1 -max_len=4096 -timeout=10 -rss_limit_mb=4096)
 if [ "${1:-}" = merge ]; then
+    committed=${2:-fuzz/corpus}
+    working=${3:-$corpus}
+    merged=$build/merged
+    rm -rf "$merged"
+    mkdir -p "$merged" "$working"
+    cp "$committed"/* "$merged"
+    "$target" "${merge_options[@]}" "$merged" "$working"
+    # libFuzzer names what it adds by the SHA-1 of the contents. An input the
+    # corpus holds already, under a seed's name, can still come out as new
+    # when its first run reaches code that later runs do not: leave it out.
+    known=$(sha1sum "$committed"/* | cut -d ' ' -f 1)
+    added=0
+    for input in "$merged"/*; do
+        name=$(basename "$input")
+        if [ ! -e "$committed/$name" ] && ! grep -qx "$name" <<<"$known"; then
+            cp "$input" "$committed/"
+            added=$((added + 1))
+        fi
+    done
+    echo "$committed: $added inputs added, $(find "$committed" -type f | wc -l) files," \
+        "$(du -cb "$committed"/* | tail -n 1 | cut -f 1) bytes"
+    exit 0
+fi
+if [ "${1:-}" = minimise ]; then
     merged=$build/merged
     rm -rf "$merged"
     mkdir -p "$merged" "$corpus"
     found='.*/[0-9a-f]{40}'
     find fuzz/corpus -regextype posix-extended -type f ! -regex "$found" -exec cp {} "$merged" \;
-    "$target" -set_cover_merge=1 -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
-        "$merged" fuzz/corpus "$corpus"
+    "$target" "${merge_options[@]}" "$merged" fuzz/corpus "$corpus"
     find fuzz/corpus -regextype posix-extended -type f -regex "$found" -delete
     cp -n "$merged"/* fuzz/corpus/
     echo "fuzz/corpus: $(find fuzz/corpus -type f | wc -l) files," \

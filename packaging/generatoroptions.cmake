@@ -1,8 +1,13 @@
 # SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
 # SPDX-License-Identifier: MIT
 
-# Read by cpack once per generator. The archive holds the install tree as it
-# is; the Debian package puts it under its own prefix.
+# Read by cpack once per generator. The archive holds the install tree below
+# its own top directory.
+if(CPACK_GENERATOR STREQUAL "TGZ")
+    set(CPACK_PACKAGING_INSTALL_PREFIX "/")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+endif()
+# The components' descriptions begin with their own synopses.
 if(CPACK_GENERATOR STREQUAL "DEB")
-    set(CPACK_PACKAGING_INSTALL_PREFIX "${CPACK_PYSH_DEBIAN_PREFIX}")
+    unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
 endif()

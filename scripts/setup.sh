@@ -11,9 +11,11 @@ packages=(
     libgl-dev
     binutils strace
     fonts-dejavu-core
+    # cpack's Debian generator: dpkg-shlibdeps and the architecture's paths.
+    dpkg-dev
 )
 if [ "${WITH_CHECKS:-0}" = 1 ]; then
-    packages+=(clang-14 libclang-rt-14-dev valgrind)
+    packages+=(clang-14 libclang-rt-14-dev valgrind lintian)
 fi
 
 missing=()

@@ -16,5 +16,5 @@ case "$preset" in
 esac
 
 cmake --preset "$preset"
-cmake --build --preset "$preset" -j "$(nproc)"
-ctest --preset "$preset" -j "$(nproc)"
+cmake --build --preset "$preset"
+ctest --preset "$preset"

@@ -24,6 +24,10 @@ target_compile_definitions(pysh_tst_installedplugin PRIVATE
     PLUGIN_DIR="${PYTHONSYNTAXHIGHLIGHTER_PLUGIN_DIR}"
     PLUGIN_NAME="$<TARGET_FILE_NAME:pysh_plugin>"
     BIN_DIR="${CMAKE_INSTALL_BINDIR}"
+    CMAKE_DIR="${PYTHONSYNTAXHIGHLIGHTER_CMAKE_DIR}"
+    DATAROOT_DIR="${CMAKE_INSTALL_DATAROOTDIR}"
+    DOC_DIR="${CMAKE_INSTALL_DOCDIR}"
+    MAN_DIR="${CMAKE_INSTALL_MANDIR}"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     READELF="${PYSH_READELF}")
 add_test(NAME tst_installedplugin COMMAND pysh_tst_installedplugin)
@@ -31,14 +35,38 @@ set_tests_properties(tst_installedplugin PROPERTIES
     ENVIRONMENT QT_QPA_PLATFORM=offscreen
     FIXTURES_REQUIRED installed)
 
-# The .tar.gz and the .deb, where dpkg's tools are at hand.
+# A host's build that finds the installed plugin with find_package(), built
+# with this build's compiler and Qt against the install tree.
+add_test(NAME find_package
+    COMMAND ${CMAKE_CTEST_COMMAND}
+        --build-and-test ${CMAKE_CURRENT_LIST_DIR}/findpackagehost
+            ${CMAKE_CURRENT_BINARY_DIR}/findpackagehost
+        --build-generator ${CMAKE_GENERATOR}
+        --build-makeprogram ${CMAKE_MAKE_PROGRAM}
+        --build-options
+            -DCMAKE_PREFIX_PATH=${install_prefix}
+            -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+            -DCMAKE_BUILD_TYPE=Release
+            -DQt6_DIR=${Qt6_DIR}
+            -DEXPECTED_VERSION=${PROJECT_VERSION}
+        --test-command findpackagehost)
+set_tests_properties(find_package PROPERTIES FIXTURES_REQUIRED installed)
+
+# The .tar.gz and the .deb packages, where dpkg's tools are at hand; checked by
+# lintian where it is installed.
 find_program(PYSH_DPKG_DEB dpkg-deb)
 find_program(PYSH_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(PYSH_LINTIAN lintian)
 if(PYSH_DPKG_DEB AND PYSH_DPKG_SHLIBDEPS)
     add_test(NAME packages
         COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/packages
             -DPLUGIN=$<TARGET_FILE_NAME:pysh_plugin>
+            -DPLUGIN_DIR=${PYTHONSYNTAXHIGHLIGHTER_PLUGIN_DIR}
+            -DCMAKE_DIR=${PYTHONSYNTAXHIGHLIGHTER_CMAKE_DIR}
+            -DVERSION=${PROJECT_VERSION}
+            -DQTPLUGININFO=${PYSH_QTPLUGININFO}
+            -DLINTIAN=${PYSH_LINTIAN}
             -P ${CMAKE_CURRENT_LIST_DIR}/packagecheck.cmake)
     # cpack runs the build's preinstall step: alone, so that nothing else
     # reads the build tree meanwhile.

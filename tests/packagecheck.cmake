@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 
 # Builds the packages of the build tree into a fresh directory and checks what
-# they hold. Run by ctest:
-#   cmake -DCPACK=... -DBUILD_DIR=... -DOUTPUT_DIR=... -DPLUGIN=... -P packagecheck.cmake
+# they hold, and with LINTIAN set, that lintian finds nothing to report. Run by
+# ctest:
+#   cmake -DCPACK=... -DBUILD_DIR=... -DOUTPUT_DIR=... -DPLUGIN=... -DPLUGIN_DIR=...
+#         -DCMAKE_DIR=... -DVERSION=... -DQTPLUGININFO=... [-DLINTIAN=...] -P packagecheck.cmake
 file(REMOVE_RECURSE ${OUTPUT_DIR})
 execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${OUTPUT_DIR}
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -18,26 +20,78 @@ function(expect_lines what text)
 endfunction()
 
 file(GLOB archive ${OUTPUT_DIR}/*.tar.gz)
-file(GLOB package ${OUTPUT_DIR}/*.deb)
+file(GLOB packages RELATIVE ${OUTPUT_DIR} ${OUTPUT_DIR}/*.deb)
+list(SORT packages)
+set(names pythonsyntaxhighlighter pythonsyntaxhighlighter-dbg pythonsyntaxhighlighter-dev
+    pythonsyntaxhighlighter-tools)
+execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(expected)
+foreach(name IN LISTS names)
+    list(APPEND expected ${name}_${VERSION}_${architecture}.deb)
+endforeach()
+list(SORT expected)
 list(LENGTH archive archives)
-list(LENGTH package packages)
-if(NOT archives EQUAL 1 OR NOT packages EQUAL 1)
-    message(FATAL_ERROR "expected one .tar.gz and one .deb, got: ${archive} ${package}")
+if(NOT archives EQUAL 1 OR NOT packages STREQUAL expected)
+    message(FATAL_ERROR "expected one .tar.gz and ${expected}, got: ${archive} ${packages}")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tzf ${archive}
     OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 expect_lines("the archive" "${listing}"
-    "/plugins/${PLUGIN}" "/bin/pythonhighlight-demo" "/bin/pythonhighlight-dump")
+    "/${PLUGIN_DIR}/${PLUGIN}\n" "/bin/pythonhighlight-demo\n" "/bin/pythonhighlight-dump\n"
+    "/${CMAKE_DIR}/PythonSyntaxHighlighterConfig.cmake\n" "/LICENSE\n")
 
-execute_process(COMMAND dpkg-deb --contents ${package}
-    OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
-expect_lines("the Debian package" "${listing}"
-    "./opt/pythonsyntaxhighlighter/plugins/${PLUGIN}"
-    "./opt/pythonsyntaxhighlighter/bin/pythonhighlight-demo")
-
+# What each package holds besides its copyright file and changelog.
+set(contents_pythonsyntaxhighlighter "./usr/${PLUGIN_DIR}/${PLUGIN}\n")
+set(contents_pythonsyntaxhighlighter-tools
+    "./usr/bin/pythonhighlight-demo\n" "./usr/bin/pythonhighlight-dump\n"
+    "./usr/share/man/man1/pythonhighlight-demo.1.gz\n" "./usr/share/man/man1/pythonhighlight-dump.1.gz\n")
+set(contents_pythonsyntaxhighlighter-dev
+    "./usr/${CMAKE_DIR}/PythonSyntaxHighlighterConfig.cmake\n"
+    "./usr/${CMAKE_DIR}/PythonSyntaxHighlighterConfigVersion.cmake\n")
+set(contents_pythonsyntaxhighlighter-dbg "./usr/lib/debug/.build-id/")
+foreach(name IN LISTS names)
+    set(package ${OUTPUT_DIR}/${name}_${VERSION}_${architecture}.deb)
+    execute_process(COMMAND dpkg-deb --contents ${package}
+        OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+    expect_lines(${name} "${listing}" ${contents_${name}}
+        "./usr/share/doc/${name}/copyright\n" "./usr/share/doc/${name}/changelog.gz\n")
+    if(listing MATCHES " \\./(opt|usr/local)/")
+        message(FATAL_ERROR "${name} installs outside /usr:\n${listing}")
+    endif()
+    execute_process(COMMAND dpkg-deb --field ${package} Depends
+        OUTPUT_VARIABLE depends_${name} COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT name STREQUAL "pythonsyntaxhighlighter")
+        expect_lines("Depends of ${name}" "${depends_${name}}" "pythonsyntaxhighlighter (= ${VERSION})")
+    endif()
+endforeach()
 # Read off the binaries by dpkg-shlibdeps, not written by hand.
-execute_process(COMMAND dpkg-deb --field ${package} Depends
-    OUTPUT_VARIABLE depends COMMAND_ERROR_IS_FATAL ANY)
-expect_lines("Depends" "${depends}" "libqt6core6 (>= " "libqt6gui6 (>= " "libqt6widgets6 (>= "
-    "libc6 (>= ")
+foreach(name pythonsyntaxhighlighter pythonsyntaxhighlighter-tools)
+    expect_lines("Depends of ${name}" "${depends_${name}}"
+        "libqt6core6 (>= " "libqt6gui6 (>= " "libqt6widgets6 (>= " "libc6 (>= ")
+endforeach()
+
+# The packaged plugin is stripped and still carries its metadata.
+set(unpacked ${OUTPUT_DIR}/unpacked)
+execute_process(COMMAND dpkg-deb --extract ${OUTPUT_DIR}/pythonsyntaxhighlighter_${VERSION}_${architecture}.deb
+    ${unpacked} COMMAND_ERROR_IS_FATAL ANY)
+set(plugin ${unpacked}/usr/${PLUGIN_DIR}/${PLUGIN})
+execute_process(COMMAND readelf -S -W ${plugin} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+if(sections MATCHES "\\.symtab|\\.debug_")
+    message(FATAL_ERROR "the packaged plugin is not stripped:\n${sections}")
+endif()
+execute_process(COMMAND ${QTPLUGININFO} --full-json ${plugin}
+    OUTPUT_VARIABLE metadata COMMAND_ERROR_IS_FATAL ANY)
+expect_lines("the packaged plugin's metadata" "${metadata}" "\"IID\": \"" "\"version\": ")
+
+# Lintian prints nothing when it finds nothing, at its default level (errors
+# and warnings).
+if(LINTIAN)
+    file(GLOB debs ${OUTPUT_DIR}/*.deb)
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${debs}
+        OUTPUT_VARIABLE report ERROR_VARIABLE errors RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR report)
+        message(FATAL_ERROR "lintian (exit ${status}):\n${report}${errors}")
+    endif()
+endif()

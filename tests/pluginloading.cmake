@@ -63,9 +63,18 @@ endfunction()
 pysh_add_plugin_test(tst_pluginlibrary
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pluginlibrary.cpp
     LIBRARIES ${CMAKE_DL_LIBS})
+# The toolkit's headers and the C++ library's, which declare the global names
+# that their inline functions and templates leave in the library.
+set(system_header_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS}")
+foreach(directory IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    if(directory MATCHES "c\\+\\+")
+        string(APPEND system_header_dirs ":${directory}")
+    endif()
+endforeach()
 target_compile_definitions(pysh_tst_pluginlibrary PRIVATE
     READELF="${PYSH_READELF}"
-    QTPLUGININFO="${PYSH_QTPLUGININFO}")
+    QTPLUGININFO="${PYSH_QTPLUGININFO}"
+    SYSTEM_HEADER_DIRS="${system_header_dirs}")
 
 # A host that gets the order of the plugin's end wrong, for tst_pluginloading:
 # each order runs in a process of its own.

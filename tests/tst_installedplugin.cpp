@@ -57,11 +57,28 @@ void tst_InstalledPlugin::layout_data()
     QTest::addColumn<QStringList>("files");
 
     const QString plugin = QStringLiteral(PLUGIN_DIR "/" PLUGIN_NAME);
-    QTest::newRow("everything") << prefix
-                                << QStringList{QStringLiteral(BIN_DIR "/pythonhighlight-demo"),
-                                               QStringLiteral(BIN_DIR "/pythonhighlight-dump"),
-                                               plugin};
-    QTest::newRow("plugin component") << prefix + QStringLiteral("-plugin") << QStringList{plugin};
+    // Each package's copyright file and changelog.
+    const auto packageDocs = [](const char *package) {
+        const QString directory = QStringLiteral(DATAROOT_DIR "/doc/") + QLatin1String(package);
+        return QStringList{directory + QStringLiteral("/changelog.gz"),
+                           directory + QStringLiteral("/copyright")};
+    };
+    QTest::newRow("everything")
+            << prefix
+            << QStringList{QStringLiteral(BIN_DIR "/pythonhighlight-demo"),
+                           QStringLiteral(BIN_DIR "/pythonhighlight-dump"),
+                           plugin,
+                           QStringLiteral(CMAKE_DIR "/PythonSyntaxHighlighterConfig.cmake"),
+                           QStringLiteral(CMAKE_DIR "/PythonSyntaxHighlighterConfigVersion.cmake"),
+                           QStringLiteral(DOC_DIR "/LICENSE"),
+                           QStringLiteral(MAN_DIR "/man1/pythonhighlight-demo.1.gz"),
+                           QStringLiteral(MAN_DIR "/man1/pythonhighlight-dump.1.gz")}
+                    + packageDocs("pythonsyntaxhighlighter")
+                    + packageDocs("pythonsyntaxhighlighter-tools")
+                    + packageDocs("pythonsyntaxhighlighter-dev");
+    QTest::newRow("plugin component")
+            << prefix + QStringLiteral("-plugin")
+            << QStringList{plugin} + packageDocs("pythonsyntaxhighlighter");
 }
 
 void tst_InstalledPlugin::layout()
@@ -74,7 +91,9 @@ void tst_InstalledPlugin::layout()
     QCOMPARE(filesBelow(directory), expected);
 }
 
-// The plugin looks for the host's libraries in <prefix>/lib.
+// Installed as a host installs its plugins, in <prefix>/plugins, the plugin
+// looks for the host's libraries in <prefix>/lib; in the distribution's
+// layout that directory does not exist, and the system's libraries serve.
 void tst_InstalledPlugin::runPath()
 {
     const ToolRun readelf
@@ -88,8 +107,6 @@ void tst_InstalledPlugin::runPath()
             paths.append(match.captured(1) + QLatin1Char(' ') + match.captured(2));
     }
     QCOMPARE(paths, QStringList{QStringLiteral("RUNPATH $ORIGIN/../lib")});
-    QCOMPARE(QDir::cleanPath(QFileInfo(pluginPath).path() + QStringLiteral("/../lib")),
-             QDir::cleanPath(prefix + QStringLiteral("/lib")));
 }
 
 void tst_InstalledPlugin::metaData()

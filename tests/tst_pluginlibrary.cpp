@@ -15,6 +15,7 @@
 
 #include <QCborStreamReader>
 #include <QCborValue>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +27,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 
+#include <cctype>
 #include <cstring>
 
 using namespace Pysh;
@@ -73,6 +75,37 @@ int objectsCreated = 0;
 void countObject(QObject *)
 {
     ++objectsCreated;
+}
+
+// Which of names occur as whole words in the headers below directories.
+QSet<QString> namesInHeaders(const QStringList &directories, const QStringList &names)
+{
+    QSet<QString> found;
+    const auto isWordChar
+            = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (const QString &directory : directories) {
+        QDirIterator it(directory, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext() && found.size() < names.size()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = file.readAll();
+            for (const QString &name : names) {
+                if (found.contains(name))
+                    continue;
+                const QByteArray word = name.toLatin1();
+                for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+                    const qsizetype end = at + word.size();
+                    if ((at == 0 || !isWordChar(text.at(at - 1)))
+                        && (end == text.size() || !isWordChar(text.at(end)))) {
+                        found.insert(name);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return found;
 }
 } // namespace
 
@@ -221,7 +254,12 @@ void tst_PluginLibrary::globalNames()
     const QStringList keywords = {QStringLiteral("operator"), QStringLiteral("const"),
                                   QStringLiteral("volatile"), QStringLiteral("decltype")};
 
+    // A strong definition at global scope is the library's own code. A weak
+    // one is an inline function or a template instantiated from a header: it
+    // may be one of the toolkit's or the standard library's global helpers,
+    // which an unoptimised build does not inline (qt_ptr_swap, qobject_cast).
     QStringList foreign;
+    QMultiHash<QString, QString> weak;
     for (const QString &line : lines) {
         const QStringList fields = line.simplified().split(QLatin1Char(' '));
         if (fields.size() < 8 || !entry.match(fields.at(0)).hasMatch()
@@ -236,8 +274,22 @@ void tst_PluginLibrary::globalNames()
         QRegularExpressionMatchIterator it = globalName.globalMatch(name);
         while (it.hasNext()) {
             const QString scope = it.next().captured(1);
-            if (!scopes.contains(scope) && !qtName.match(scope).hasMatch()
-                && !keywords.contains(scope))
+            if (scopes.contains(scope) || qtName.match(scope).hasMatch()
+                || keywords.contains(scope))
+                continue;
+            if (fields.at(4) == QLatin1String("WEAK"))
+                weak.insert(scope, name);
+            else
+                foreign.append(scope + QStringLiteral(" in ") + name);
+        }
+    }
+    const QStringList headerNames = weak.uniqueKeys();
+    const QSet<QString> declared = namesInHeaders(
+            QString::fromLocal8Bit(SYSTEM_HEADER_DIRS).split(QLatin1Char(':'), Qt::SkipEmptyParts),
+            headerNames);
+    for (const QString &scope : headerNames) {
+        if (!declared.contains(scope)) {
+            for (const QString &name : weak.values(scope))
                 foreign.append(scope + QStringLiteral(" in ") + name);
         }
     }
