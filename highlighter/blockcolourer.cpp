@@ -43,15 +43,6 @@ void BlockColourer::colour(QStringView text, int startState, Colouring &colourin
     colourTerminated(QStringView(copy.data(), text.size()), startState, colouring);
 }
 
-void BlockColourer::colour(const QString &text, int startState, Colouring &colouring) const
-{
-    // A string's own data ends with a null code unit; borrowed data need not.
-    if (text.capacity() == 0 && !text.isEmpty())
-        colour(QStringView(text), startState, colouring);
-    else
-        colourTerminated(text, startState, colouring);
-}
-
 void BlockColourer::colourTerminated(QStringView text, int startState, Colouring &colouring) const
 {
     std::vector<Run> &runs = colouring.runs;

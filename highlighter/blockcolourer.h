@@ -8,6 +8,7 @@
 #include "stringscan.h"
 
 #include <QList>
+#include <QString>
 #include <QStringView>
 
 #include <vector>
@@ -59,8 +60,14 @@ public:
     // outside it.
     void colour(QStringView text, int startState, Colouring &colouring) const;
     // The same for a string, without copying it first when it holds its own
-    // data.
-    void colour(const QString &text, int startState, Colouring &colouring) const;
+    // data: that ends with a null code unit, which borrowed data need not.
+    void colour(const QString &text, int startState, Colouring &colouring) const
+    {
+        if (text.capacity() == 0 && !text.isEmpty())
+            colour(QStringView(text), startState, colouring);
+        else
+            colourTerminated(text, startState, colouring);
+    }
 
 private:
     // text must be followed by a null code unit.

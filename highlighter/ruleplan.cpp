@@ -8,7 +8,6 @@
 #include "textsearch.h"
 
 #include <algorithm>
-#include <cstring>
 
 using namespace Pysh;
 
@@ -369,12 +368,6 @@ void RulePlan::classify()
                                            : 0;
 }
 
-void RulePlan::paint(QStringView text, qsizetype commentStart, qsizetype matchEnd,
-                     std::vector<Run> &runs, Scratch &scratch) const
-{
-    paintKeyed(text, commentStart, matchEnd, stateOfRank.data(), runs, scratch);
-}
-
 void RulePlan::paintRanks(QStringView text, qsizetype commentStart, qsizetype matchEnd,
                           Rank *ranks) const
 {
@@ -395,15 +388,20 @@ void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, qsizetype ma
                           const quint8 *keyOfRank, std::vector<Run> &runs, Scratch &scratch) const
 {
     Q_ASSERT(text.utf16()[text.size()] == 0);
-    // Where each step's next search starts; past the end once a step is done.
-    scratch.next.resize(steps.size());
-    if (!steps.empty())
-        std::memset(scratch.next.data(), 0, steps.size() * sizeof(qsizetype));
+    // Where each step's next search starts, counted from a base above every
+    // position kept from the colourings before, so that nothing needs
+    // clearing.
+    if (scratch.next.size() != steps.size()) {
+        scratch.next.assign(steps.size(), 0);
+        scratch.base = 0;
+    }
+    const qsizetype base = scratch.base;
+    scratch.base += text.size() + 1;
     scratch.open.resize(256);
     // The rules left to the engine paint over the runs of the others, which
     // must then keep their ranks.
     RunBuilder builder(runs, scratch.open.data(), general.empty() ? keyOfRank : identity.data());
-    Scan scan{text.utf16(), text.size(), commentStart, builder, scratch.next.data(), false};
+    Scan scan{text.utf16(), text.size(), commentStart, builder, scratch.next.data(), base, false};
 
     const char16_t *const begin = scan.text;
     const char16_t *const end = begin + scan.length;
@@ -488,14 +486,14 @@ void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, qsizetype ma
 // The name after the word of a name rule, which ends at end.
 void RulePlan::paintName(Scan &scan, qsizetype end, const Word &word) const
 {
-    qsizetype &next = scan.next[word.step];
-    if (end - word.text.size() < next)
+    if (!scan.mayMatch(word.step, end - word.text.size()))
         return;
     const char16_t *const text = scan.text;
     const qsizetype name = runEnd(text, scan.length, end, isSpace);
     if (name < scan.length && isWord(text[name])) {
-        next = runEnd(text, scan.length, name + 1, isWord);
-        scan.builder.add({name, next, word.rank});
+        const qsizetype nameEnd = runEnd(text, scan.length, name + 1, isWord);
+        scan.matched(word.step, nameEnd);
+        scan.builder.add({name, nameEnd, word.rank});
     }
 }
 
@@ -505,7 +503,6 @@ void RulePlan::paintNumber(Scan &scan, qsizetype start) const
 {
     const char16_t *const text = scan.text;
     const qsizetype length = scan.length;
-    qsizetype *const next = scan.next;
     // A sign belongs to the number only when \b holds before it, that is
     // after a word character.
     const bool signed_ = start >= 2 && isSign(text[start - 1]) && isWord(text[start - 2]);
@@ -524,18 +521,18 @@ void RulePlan::paintNumber(Scan &scan, qsizetype start) const
                 return floatEnd(text, length, digits);
             }
         };
-        if (signed_ && start - 1 >= next[*index]) {
+        if (signed_ && scan.mayMatch(*index, start - 1)) {
             const qsizetype matched = matchEnd(start);
             if (matched >= 0) {
-                next[*index] = matched;
+                scan.matched(*index, matched);
                 scan.builder.add({start - 1, matched, step.rank});
                 continue;
             }
         }
-        if (start >= next[*index]) {
+        if (scan.mayMatch(*index, start)) {
             const qsizetype matched = matchEnd(start);
             if (matched >= 0) {
-                next[*index] = matched;
+                scan.matched(*index, matched);
                 matches.append({start, matched, step.rank});
             }
         }
@@ -549,20 +546,20 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
 {
     const char16_t *const text = scan.text;
     const qsizetype length = scan.length;
-    qsizetype *const next = scan.next;
     RunBuilder &builder = scan.builder;
     if (singleRanks[text[at]] != 0)
         builder.add({at, at + 1, singleRanks[text[at]]});
 
     for (const int index : stepsByFirst[text[at]]) {
-        if (at < next[index])
+        if (!scan.mayMatch(index, at))
             continue;
         const Step &step = steps[index];
         switch (step.kind) {
         case Kind::Literal:
             if (length - at >= step.text.size() && sameTail(text + at, step.text)) {
-                next[index] = at + step.text.size();
-                builder.add({at, next[index], step.rank});
+                const qsizetype end = at + step.text.size();
+                scan.matched(index, end);
+                builder.add({at, end, step.rank});
             }
             break;
         case Kind::LineComment:
@@ -571,7 +568,7 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
                 const qsizetype lineFeed = indexOfAny(text, length, at + step.text.size(),
                                                       std::array<char16_t, 1>{u'\n'});
                 const qsizetype end = lineFeed < 0 ? length : lineFeed;
-                next[index] = end;
+                scan.matched(index, end);
                 builder.add({at, end, step.rank});
                 scan.numbersAlone = numbersAloneAfterComment && end == length;
             }
@@ -593,12 +590,12 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
                 j += 2;
             }
             if (j < length && text[j] == quote) {
-                next[index] = j + 1;
+                scan.matched(index, j + 1);
                 builder.add({at, j + 1, step.rank});
             } else if (j == length || j + 1 == length) {
                 // Unclosed to the end of the text, or to a final backslash:
                 // (*COMMIT)(*FAIL) ends the search.
-                next[index] = length;
+                scan.matched(index, length);
             }
             break;
         }

@@ -74,6 +74,7 @@ public:
         std::vector<Span> spans;
         std::vector<Span> open;
         std::vector<qsizetype> next;
+        qsizetype base = 0;
     };
 
     explicit RulePlan(const QList<Rule> &rules);
@@ -85,7 +86,10 @@ public:
     // Matches that start at matchEnd or later need not be looked for: the
     // caller paints over the text from there.
     void paint(QStringView text, qsizetype commentStart, qsizetype matchEnd, std::vector<Run> &runs,
-               Scratch &scratch) const;
+               Scratch &scratch) const
+    {
+        paintKeyed(text, commentStart, matchEnd, stateOfRank.data(), runs, scratch);
+    }
 
     // The rank of every code unit, written into ranks (text.size() of them);
     // the text may end anywhere.
@@ -208,9 +212,14 @@ private:
         qsizetype length;
         qsizetype commentStart;
         RunBuilder &builder;
-        qsizetype *next; // per step
+        // Per step, base plus where its next match may start.
+        qsizetype *next;
+        qsizetype base;
         // Set once a comment runs to the end and only numbers show over it.
         bool numbersAlone;
+
+        bool mayMatch(int step, qsizetype at) const { return at + base >= next[step]; }
+        void matched(int step, qsizetype end) { next[step] = base + end; }
     };
 
     void paintName(Scan &scan, qsizetype end, const Word &word) const;
