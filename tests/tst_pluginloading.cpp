@@ -212,6 +212,11 @@ void tst_PluginLoading::highlighting_data()
             << QStringLiteral("x = 'a' + \"b\"  # note")
             << QStringList{QStringLiteral(
                        "0 Foreground:4 String:3 Foreground:3 String:3 Foreground:2 Comment:6")};
+    // Quotes and "#" count only where they stand in code.
+    QTest::newRow("hash in a string, delimiter in a comment")
+            << QStringLiteral("c = \"#fff\"  # see '''\nx = 1")
+            << QStringList{QStringLiteral("0 Foreground:4 String:6 Foreground:2 Comment:9"),
+                           QStringLiteral("0 Foreground:4 Number:1")};
     QTest::newRow("string across blocks")
             << QStringLiteral("s = '''one\ntwo\nthree''' + 0x1F")
             << QStringList{QStringLiteral("1 Foreground:4 String:6"), QStringLiteral("1 String:3"),
