@@ -7,7 +7,6 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
 
