@@ -28,8 +28,9 @@
 // symbols to the plugin.
 
 #include "genericplugin.h"
-#include "hosttheme.h"
+#include "hostformatruns.h"
 #include "mappedfiles.h"
+#include "offscreenenvironment.h"
 #include "syntaxhighlighterplugin.h"
 
 #include <QApplication>
@@ -39,11 +40,9 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QSyntaxHighlighter>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTextLayout>
 #include <QThread>
 
 #include <atomic>
@@ -65,27 +64,6 @@ void check(bool condition, const QString &what)
 {
     if (!condition)
         failures.append(what);
-}
-
-// What each code unit of the block looks like, as the initial of the theme
-// kind whose format it carries, '.' for none.
-QString kindsOf(const QTextBlock &block)
-{
-    static const std::pair<HostTheme::Kind, QChar> kinds[] = {
-            {HostTheme::Foreground, u'F'}, {HostTheme::Keyword, u'K'}, {HostTheme::String, u'S'},
-            {HostTheme::Number, u'N'},     {HostTheme::Comment, u'C'},
-    };
-    QString result(block.length() - 1, u'.');
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        QChar kind = u'?';
-        for (const auto &[k, letter] : kinds) {
-            if (range.format == HostTheme::format(k))
-                kind = letter;
-        }
-        for (int i = range.start; i < range.start + range.length && i < result.size(); ++i)
-            result[i] = kind;
-    }
-    return result;
 }
 
 // Runs functions in the thread the plugin lives in.
@@ -336,8 +314,9 @@ private:
         for (QTextDocument *document : std::as_const(documents)) {
             for (QTextBlock block = document->begin(); block.next().isValid();
                  block = block.next()) {
-                const QString kinds = kindsOf(block);
-                if (kinds != QLatin1String("KKFFF") && kinds != QLatin1String("KKKKKFFF")) {
+                const QString kinds = HostFormatRuns::runsOf(block);
+                if (kinds != QLatin1String("Keyword:2 Foreground:3")
+                    && kinds != QLatin1String("Keyword:5 Foreground:3")) {
                     failures.append(QStringLiteral("%1: block %2 coloured %3")
                                             .arg(when)
                                             .arg(block.blockNumber())
@@ -410,14 +389,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    // Qt warns about a missing runtime directory on the offscreen platform.
-    std::unique_ptr<QTemporaryDir> runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtimeDir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const OffscreenEnvironment environment;
     QApplication app(argc, argv);
 
     const QStringList arguments = QCoreApplication::arguments();

@@ -11,14 +11,10 @@ add_test(NAME install_tree
 set_tests_properties(install_tree PROPERTIES FIXTURES_SETUP installed)
 
 # Loads the installed plugin as a host does; it links nothing of the plugin.
-qt_add_executable(pysh_tst_installedplugin
-    ${CMAKE_CURRENT_LIST_DIR}/tst_installedplugin.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
-)
-target_include_directories(pysh_tst_installedplugin PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+qt_add_executable(pysh_tst_installedplugin ${CMAKE_CURRENT_LIST_DIR}/tst_installedplugin.cpp)
 set_target_properties(pysh_tst_installedplugin PROPERTIES OUTPUT_NAME tst_installedplugin ENABLE_EXPORTS ON)
 target_link_libraries(pysh_tst_installedplugin PRIVATE
-    pysh_standinhost pysh_plugintestsupport pysh_colouringtext Qt6::Widgets Qt6::Test pysh_options)
+    pysh_standinhost pysh_plugintestsupport pysh_hostformatruns Qt6::Widgets Qt6::Test pysh_options)
 target_compile_definitions(pysh_tst_installedplugin PRIVATE
     INSTALL_PREFIX="${install_prefix}"
     PLUGIN_DIR="${PYTHONSYNTAXHIGHLIGHTER_PLUGIN_DIR}"

@@ -14,6 +14,7 @@
 
 #include "genericplugin.h"
 #include "mappedfiles.h"
+#include "offscreenenvironment.h"
 #include "syntaxhighlighterplugin.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPluginLoader>
 #include <QSyntaxHighlighter>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -247,15 +247,7 @@ QString cycle(const QString &pluginFile)
 
 int main(int argc, char *argv[])
 {
-    // Qt warns about a missing runtime directory on the offscreen platform; that
-    // is Qt's message, not the library's, so give it one.
-    std::unique_ptr<QTemporaryDir> runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtimeDir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const OffscreenEnvironment environment;
     QApplication app(argc, argv);
 
     const int cycles = argc > 1 ? QByteArray(argv[1]).toInt() : defaultCycles;

@@ -9,28 +9,27 @@ find_program(PYSH_READELF readelf REQUIRED)
 find_program(PYSH_QTPLUGININFO qtplugininfo
     PATHS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" NO_DEFAULT_PATH REQUIRED)
 
+# A library of fixtures/, as a module the tests load.
+function(pysh_add_fixture name source)
+    add_library(pysh_fixture_${name} MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/${source})
+    set_target_properties(pysh_fixture_${name} PROPERTIES
+        OUTPUT_NAME ${name}
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+    # Unloadable, as the real plugin is.
+    target_link_libraries(pysh_fixture_${name} PRIVATE
+        pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
+endfunction()
+
 # Libraries that a host has to turn away: one with no plugin metadata at all, a
 # plugin of another kind, skipped on its metadata, one that passes the
 # metadata checks but implements no host interface, and one that implements
 # them all but gives no highlighter.
 foreach(fixture nometadata notahighlighter otherkindplugin nullhighlighter)
-    add_library(pysh_fixture_${fixture} MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/${fixture}.cpp)
-    set_target_properties(pysh_fixture_${fixture} PROPERTIES
-        OUTPUT_NAME ${fixture}
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
-    # Unloadable, as the real plugin is.
-    target_link_libraries(pysh_fixture_${fixture} PRIVATE
-        pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
+    pysh_add_fixture(${fixture} ${fixture}.cpp)
 endforeach()
 # And two that throw: from the constructor of their object and from init().
-foreach(fixture throwsinconstructor throwsininit)
-    add_library(pysh_fixture_${fixture} MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/throwingplugin.cpp)
-    set_target_properties(pysh_fixture_${fixture} PROPERTIES
-        OUTPUT_NAME ${fixture}
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
-    target_link_libraries(pysh_fixture_${fixture} PRIVATE
-        pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
-endforeach()
+pysh_add_fixture(throwsinconstructor throwingplugin.cpp)
+pysh_add_fixture(throwsininit throwingplugin.cpp)
 target_compile_definitions(pysh_fixture_throwsininit PRIVATE PYSH_THROW_IN_INIT)
 
 # What the units below share: reading ELF files, the metadata they expect,
@@ -39,6 +38,8 @@ add_library(pysh_plugintestsupport STATIC
     ${CMAKE_CURRENT_LIST_DIR}/elffile.cpp ${CMAKE_CURRENT_LIST_DIR}/elffile.h
     ${CMAKE_CURRENT_LIST_DIR}/expectedmetadata.cpp ${CMAKE_CURRENT_LIST_DIR}/expectedmetadata.h
     ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mappedfiles.h
+    ${CMAKE_CURRENT_LIST_DIR}/offscreenenvironment.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/offscreenenvironment.h
     ${CMAKE_CURRENT_LIST_DIR}/toolrun.cpp ${CMAKE_CURRENT_LIST_DIR}/toolrun.h
 )
 target_include_directories(pysh_plugintestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -81,18 +82,15 @@ target_compile_definitions(pysh_tst_pluginlibrary PRIVATE
 qt_add_executable(pysh_carelesshost ${CMAKE_CURRENT_LIST_DIR}/carelesshost.cpp)
 set_target_properties(pysh_carelesshost PROPERTIES OUTPUT_NAME carelesshost ENABLE_EXPORTS ON)
 target_link_libraries(pysh_carelesshost PRIVATE
-    pysh_standinhost pysh_plugintestsupport Qt6::Widgets pysh_options)
+    pysh_standinhost pysh_hostformatruns pysh_plugintestsupport Qt6::Widgets pysh_options)
 target_compile_definitions(pysh_carelesshost PRIVATE PLUGIN_FILE="$<TARGET_FILE:pysh_plugin>")
 add_dependencies(pysh_carelesshost pysh_plugin)
 
 # Loading, using and unloading the plugin at run time; colours read back as the
 # demo host's format classes.
 pysh_add_plugin_test(tst_pluginloading
-    SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/tst_pluginloading.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
-    LIBRARIES pysh_colouringtext Qt6::Widgets)
-target_include_directories(pysh_tst_pluginloading PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pluginloading.cpp
+    LIBRARIES pysh_hostformatruns Qt6::Widgets)
 target_compile_definitions(pysh_tst_pluginloading PRIVATE
     CARELESS_HOST_FILE="$<TARGET_FILE:pysh_carelesshost>")
 add_dependencies(pysh_tst_pluginloading pysh_carelesshost)
@@ -104,9 +102,8 @@ pysh_add_plugin_test(tst_demohost
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tst_demohost.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../demo/editorwindow.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/../demo/hostformatruns.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../demo/highlighterpluginloader.cpp
-    LIBRARIES pysh_colouringtext Qt6::Widgets)
+    LIBRARIES pysh_hostformatruns Qt6::Widgets)
 target_include_directories(pysh_tst_demohost PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
 target_compile_definitions(pysh_tst_demohost PRIVATE
     DEMO_FILE="$<TARGET_FILE:pysh_demo>"
