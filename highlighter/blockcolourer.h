@@ -15,10 +15,6 @@
 
 namespace Pysh {
 
-// The number of States (PythonSyntaxHighlighterPlugin::State), 0 to
-// stateCount - 1: what the runs of a colouring hold.
-inline constexpr int stateCount = 9;
-
 // Colours one block of Python source as runs of States, from the block's text
 // and the block state it begins in; needs nothing of the text toolkit.
 //

@@ -8,37 +8,10 @@
 
 using namespace Pysh;
 
-const QList<QString> PythonHighlighter::keywords = {
-        QStringLiteral("and"),    QStringLiteral("assert"),   QStringLiteral("break"),
-        QStringLiteral("class"),  QStringLiteral("continue"), QStringLiteral("def"),
-        QStringLiteral("del"),    QStringLiteral("elif"),     QStringLiteral("else"),
-        QStringLiteral("except"), QStringLiteral("exec"),     QStringLiteral("finally"),
-        QStringLiteral("for"),    QStringLiteral("from"),     QStringLiteral("global"),
-        QStringLiteral("if"),     QStringLiteral("import"),   QStringLiteral("in"),
-        QStringLiteral("is"),     QStringLiteral("lambda"),   QStringLiteral("not"),
-        QStringLiteral("or"),     QStringLiteral("pass"),     QStringLiteral("print"),
-        QStringLiteral("raise"),  QStringLiteral("return"),   QStringLiteral("try"),
-        QStringLiteral("while"),  QStringLiteral("yield"),    QStringLiteral("None"),
-        QStringLiteral("True"),   QStringLiteral("False"),
-};
-
-// Already patterns: every character is escaped so that it matches literally.
-const QList<QString> PythonHighlighter::operators = {
-        QStringLiteral("\\="),    QStringLiteral("\\=\\="), QStringLiteral("\\!\\="),
-        QStringLiteral("\\<"),    QStringLiteral("\\<\\="), QStringLiteral("\\>"),
-        QStringLiteral("\\>\\="), QStringLiteral("\\+"),    QStringLiteral("\\-"),
-        QStringLiteral("\\*"),    QStringLiteral("\\/"),    QStringLiteral("\\/\\/"),
-        QStringLiteral("\\%"),    QStringLiteral("\\*\\*"), QStringLiteral("\\+\\="),
-        QStringLiteral("\\-\\="), QStringLiteral("\\*\\="), QStringLiteral("\\/\\="),
-        QStringLiteral("\\%\\="), QStringLiteral("\\^"),    QStringLiteral("\\|"),
-        QStringLiteral("\\&"),    QStringLiteral("\\~"),    QStringLiteral("\\>\\>"),
-        QStringLiteral("\\<\\<"),
-};
-
-const QList<QString> PythonHighlighter::braces = {
-        QStringLiteral("\\{"), QStringLiteral("\\}"), QStringLiteral("\\("),
-        QStringLiteral("\\)"), QStringLiteral("\\["), QStringLiteral("\\]"),
-};
+// Built in this order while the library loads, before anything else of it runs.
+const QList<QString> PythonHighlighter::keywords = PythonRules::keywords();
+const QList<QString> PythonHighlighter::operators = PythonRules::operators();
+const QList<QString> PythonHighlighter::braces = PythonRules::braces();
 
 namespace {
 PythonHighlighter::HighlightingRule makeRule(const QString &pattern, PythonHighlighter::State state,
@@ -100,33 +73,16 @@ PythonHighlighter::~PythonHighlighter() = default;
 
 void PythonHighlighter::initialize()
 {
-    triSingleQuote = makeRule(QStringLiteral("'''"), State::STRING, 1);
-    triDoubleQuote = makeRule(QStringLiteral("\"\"\""), State::STRING, 2);
+    const std::array<RulePlan::Rule, 2> delimiters = PythonRules::delimiters();
+    const auto ruleOf = [](const RulePlan::Rule &rule) {
+        Q_ASSERT(rule.state < stateCount);
+        return makeRule(rule.pattern.pattern(), State(rule.state), rule.nth);
+    };
+    triSingleQuote = ruleOf(delimiters[0]);
+    triDoubleQuote = ruleOf(delimiters[1]);
 
-    for (const QString &keyword : keywords)
-        rules.append(makeRule(QStringLiteral("\\b%1\\b").arg(keyword), State::KEYWORD));
-    for (const QString &op : operators)
-        rules.append(makeRule(op, State::OPERATOR));
-    for (const QString &brace : braces)
-        rules.append(makeRule(brace, State::BRACE));
-
-    rules.append(makeRule(QStringLiteral("\\bself\\b"), State::SELF));
-    // One-line strings with backslash escapes. The body is possessive, so a
-    // string of any length needs no backtracking stack; and a string that runs
-    // unclosed to the end of the block (or to a final backslash) ends the
-    // search, since every later quote lies inside that same scan and cannot
-    // close either.
-    rules.append(makeRule(QStringLiteral(R"("(?:[^"\\]|\\.)*+(?:"|(?=\\?\z)(*COMMIT)(*FAIL)))"),
-                          State::STRING));
-    rules.append(makeRule(QStringLiteral(R"('(?:[^'\\]|\\.)*+(?:'|(?=\\?\z)(*COMMIT)(*FAIL)))"),
-                          State::STRING));
-    rules.append(makeRule(QStringLiteral("\\bdef\\b\\s*(\\w+)"), State::DEF_CLASS_NAME, 1));
-    rules.append(makeRule(QStringLiteral("\\bclass\\b\\s*(\\w+)"), State::DEF_CLASS_NAME, 1));
-    rules.append(makeRule(QStringLiteral("#[^\\n]*"), State::COMMENT));
-    rules.append(makeRule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"), State::NUMBER));
-    rules.append(makeRule(QStringLiteral("\\b[+-]?0[xX][0-9A-Fa-f]+[lL]?\\b"), State::NUMBER));
-    rules.append(makeRule(QStringLiteral("\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b"),
-                          State::NUMBER));
+    for (const RulePlan::Rule &rule : PythonRules::table(keywords, operators, braces))
+        rules.append(ruleOf(rule));
 }
 
 void PythonHighlighter::highlightBlock(const QString &text)

@@ -5,6 +5,7 @@
 #define PYTHONHIGHLIGHTER_H
 
 #include "blockcolourer.h"
+#include "pythonrules.h"
 #include "pythonsyntaxhighlighterplugin.h"
 
 #include <QList>
@@ -17,8 +18,54 @@
 #include <array>
 #include <memory>
 
-static_assert(PythonSyntaxHighlighterPlugin::COMMENT + 1 == Pysh::stateCount,
-              "the engine counts every State");
+namespace Pysh {
+// The engine's number of a State. The switch names every State and has no
+// default, so that a State added to the enum and not named here fails to
+// compile; named here, it needs a PythonRules::State of the same number.
+constexpr int engineState(PythonSyntaxHighlighterPlugin::State state)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+    switch (state) {
+    case PythonSyntaxHighlighterPlugin::NORMAL:
+        return PythonRules::Normal;
+    case PythonSyntaxHighlighterPlugin::KEYWORD:
+        return PythonRules::Keyword;
+    case PythonSyntaxHighlighterPlugin::DEF_CLASS_NAME:
+        return PythonRules::DefClassName;
+    case PythonSyntaxHighlighterPlugin::SELF:
+        return PythonRules::Self;
+    case PythonSyntaxHighlighterPlugin::OPERATOR:
+        return PythonRules::Operator;
+    case PythonSyntaxHighlighterPlugin::BRACE:
+        return PythonRules::Brace;
+    case PythonSyntaxHighlighterPlugin::STRING:
+        return PythonRules::String;
+    case PythonSyntaxHighlighterPlugin::NUMBER:
+        return PythonRules::Number;
+    case PythonSyntaxHighlighterPlugin::COMMENT:
+        return PythonRules::Comment;
+    }
+#pragma GCC diagnostic pop
+    return -1;
+}
+
+constexpr bool engineNumbersAgree()
+{
+    for (int state = 0; state < stateCount; ++state) {
+        if (engineState(PythonSyntaxHighlighterPlugin::State(state)) != state)
+            return false;
+    }
+    return true;
+}
+} // namespace Pysh
+
+static_assert(Pysh::engineNumbersAgree(),
+              "PythonRules::State must number every State below Pysh::stateCount as "
+              "PythonSyntaxHighlighterPlugin::State does");
+static_assert(Pysh::engineState(PythonSyntaxHighlighterPlugin::State(Pysh::stateCount)) < 0,
+              "a State at Pysh::stateCount: add it to PythonRules::State, before StateCount, "
+              "so that every array sized by Pysh::stateCount has room for it");
 
 // Colours a document as Python source, one block at a time, with the formats of
 // a format map owned by someone else (the plugin object). A fixed table of

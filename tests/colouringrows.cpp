@@ -3,7 +3,7 @@
 
 #include "colouringrows.h"
 
-#include "blockcolourer.h"
+#include "pythonrules.h"
 
 #include <QStringList>
 #include <QtTest>
@@ -16,7 +16,7 @@ QString ColouringRows::stateName(int state)
 {
     static const char *const names[]
             = {"normal", "kw", "name", "self", "op", "brace", "str", "num", "comment"};
-    static_assert(std::size(names) == stateCount);
+    static_assert(std::size(names) == stateCount, "ColouringRows::stateName: a name per State");
     if (state >= 0 && state < int(std::size(names)))
         return QLatin1String(names[state]);
     return QStringLiteral("none");
