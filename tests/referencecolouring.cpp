@@ -3,53 +3,34 @@
 
 #include "referencecolouring.h"
 
+#include "ruletable.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
 using namespace Pysh;
 
 namespace {
-enum State { Normal, Keyword, DefClassName, Self, Operator, Brace, String, Number, Comment };
-
 struct Rule
 {
     QRegularExpression pattern;
     int state;
     int group;
+    bool comment;
 };
 
 QList<Rule> makeRules()
 {
-    const char *const keywords[]
-            = {"and",    "assert", "break", "class",   "continue", "def",  "del",    "elif",
-               "else",   "except", "exec",  "finally", "for",      "from", "global", "if",
-               "import", "in",     "is",    "lambda",  "not",      "or",   "pass",   "print",
-               "raise",  "return", "try",   "while",   "yield",    "None", "True",   "False"};
-    const char *const operators[]
-            = {"=",  "==", "!=", "<",  "<=", ">",  ">=", "+", "-", "*", "/",  "//", "%",
-               "**", "+=", "-=", "*=", "/=", "%=", "^",  "|", "&", "~", ">>", "<<"};
-    const char *const braces[] = {"{", "}", "(", ")", "[", "]"};
-
     QList<Rule> rules;
-    const auto add = [&rules](const QString &pattern, int state, int group = 0) {
-        rules.append({QRegularExpression(pattern), state, group});
-    };
-    for (const char *keyword : keywords)
-        add(QStringLiteral("\\b") + QLatin1String(keyword) + QStringLiteral("\\b"), Keyword);
-    for (const char *op : operators)
-        add(QRegularExpression::escape(QLatin1String(op)), Operator);
-    for (const char *brace : braces)
-        add(QRegularExpression::escape(QLatin1String(brace)), Brace);
-    add(QStringLiteral("\\bself\\b"), Self);
-    // One-line strings, with a possessive body that needs no stack per character.
-    add(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*+\""), String);
-    add(QStringLiteral("'(?:[^'\\\\]|\\\\.)*+'"), String);
-    add(QStringLiteral("\\bdef\\b\\s*(\\w+)"), DefClassName, 1);
-    add(QStringLiteral("\\bclass\\b\\s*(\\w+)"), DefClassName, 1);
-    add(QStringLiteral("#[^\\n]*"), Comment);
-    add(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"), Number);
-    add(QStringLiteral("\\b[+-]?0[xX][0-9A-Fa-f]+[lL]?\\b"), Number);
-    add(QStringLiteral("\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b"), Number);
+    for (const RuleTable::Rule &rule : RuleTable::rules()) {
+        // A one-line string with a possessive body, which matches the same
+        // spans as the table's without a stack per character.
+        const QString pattern = rule.kind == RuleTable::Kind::String
+                ? QStringLiteral(R"(%1(?:[^%1\\]|\\.)*+%1)").arg(rule.what)
+                : rule.pattern;
+        rules.append({QRegularExpression(pattern), rule.state, rule.nth,
+                      rule.kind == RuleTable::Kind::Comment});
+    }
     return rules;
 }
 
@@ -155,17 +136,16 @@ ReferenceColouring::Block ReferenceColouring::colour(const QString &original, in
 
     const QString text = valid(original);
     const Strings strings = readStrings(text, previousState);
-    static const QRegularExpression comment(QStringLiteral("#[^\\n]*"));
 
-    QList<int> states(text.size(), Normal);
+    QList<int> states(text.size(), PythonRules::Normal);
     for (const Rule &rule : rules()) {
         // The comment rule takes the one comment of the line, if any.
-        if (rule.pattern == comment) {
+        if (rule.comment) {
             if (strings.comment >= 0) {
-                const QRegularExpressionMatch m
-                        = comment.match(text, strings.comment, QRegularExpression::NormalMatch,
-                                        QRegularExpression::AnchorAtOffsetMatchOption | noCheck);
-                paint(states, m.capturedStart(), m.capturedLength(), Comment);
+                const QRegularExpressionMatch m = rule.pattern.match(
+                        text, strings.comment, QRegularExpression::NormalMatch,
+                        QRegularExpression::AnchorAtOffsetMatchOption | noCheck);
+                paint(states, m.capturedStart(), m.capturedLength(), rule.state);
             }
             continue;
         }
@@ -179,7 +159,7 @@ ReferenceColouring::Block ReferenceColouring::colour(const QString &original, in
         }
     }
     for (const TripleQuoted &span : strings.spans)
-        paint(states, span.start, span.end - span.start, String);
+        paint(states, span.start, span.end - span.start, PythonRules::String);
     return {states, strings.endState};
 }
 

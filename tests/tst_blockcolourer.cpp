@@ -3,9 +3,9 @@
 
 #include "blockcolourer.h"
 #include "colouringrows.h"
-#include "colouringtext.h"
-#include "pythonhighlighter.h"
+#include "pythonrules.h"
 #include "referencecolouring.h"
+#include "runlengths.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -33,20 +33,10 @@ private slots:
 
 namespace {
 // The engine of the shipped rule table.
-class ShippedTable : public PythonHighlighter
-{
-public:
-    ShippedTable() : PythonHighlighter(nullptr, &noFormats) { }
-    using PythonHighlighter::colourer;
-
-private:
-    static inline const FormatMap noFormats;
-};
-
 const BlockColourer &engine()
 {
-    static const ShippedTable table;
-    return *table.colourer;
+    static const BlockColourer colourer(PythonRules::table(), PythonRules::delimiters());
+    return colourer;
 }
 
 QList<int> statesOf(const BlockColourer::Colouring &colouring)

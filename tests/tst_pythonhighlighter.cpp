@@ -3,6 +3,7 @@
 
 #include "colouringtext.h"
 #include "highlightertestsupport.h"
+#include "ruletable.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -50,95 +51,73 @@ private slots:
     void loneSurrogates();
 };
 
+namespace {
+// The pattern a rule of the table is shipped with. The one-line string rules
+// have a possessive body and end the search at an unclosed string, which
+// matches the same spans without a stack per character
+// (stringRulesKeepTheirMeaning); the others are as written.
+QString shippedPattern(const RuleTable::Rule &rule)
+{
+    if (rule.kind == RuleTable::Kind::String && rule.nth == 0)
+        return QStringLiteral(R"(%1(?:[^%1\\]|\\.)*+(?:%1|(?=\\?\z)(*COMMIT)(*FAIL)))")
+                .arg(rule.what);
+    return rule.pattern;
+}
+
+// "pattern  state  nth" of a rule, its pattern checked.
+QString describe(const PythonHighlighter::HighlightingRule &rule)
+{
+    QString text = rule.pattern.pattern() + QStringLiteral("  ")
+            + ColouringRows::stateName(rule.state) + QStringLiteral("  ")
+            + QString::number(rule.nth);
+    if (rule.pattern.patternOptions() != QRegularExpression::NoPatternOption)
+        text += QStringLiteral("  with options");
+    if (!rule.pattern.isValid())
+        text += QStringLiteral("  invalid: ") + rule.pattern.errorString();
+    return text;
+}
+
+QString describe(const RuleTable::Rule &rule)
+{
+    return shippedPattern(rule) + QStringLiteral("  ") + ColouringRows::stateName(rule.state)
+            + QStringLiteral("  ") + QString::number(rule.nth);
+}
+
+// The highlighter's one-line string rule of a quote: the string rule whose
+// pattern opens with the quote.
+const PythonHighlighter::HighlightingRule *stringRule(const ProbeHighlighter &highlighter,
+                                                      const QString &quote)
+{
+    for (const PythonHighlighter::HighlightingRule &rule : highlighter.rules) {
+        if (rule.state == PythonHighlighter::State::STRING && rule.nth == 0
+            && rule.pattern.pattern().startsWith(quote))
+            return &rule;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The word lists, every rule and the delimiter rules, as the table gives them.
 void tst_PythonHighlighter::ruleTable()
 {
     QTextDocument document;
     const PythonHighlighter::FormatMap formats;
     const ProbeHighlighter highlighter(&document, &formats);
 
-    struct Expected
-    {
-        const char *pattern;
-        State state;
-        int nth;
-    };
-    const QStringList keywords = {
-            QStringLiteral("and"),    QStringLiteral("assert"),   QStringLiteral("break"),
-            QStringLiteral("class"),  QStringLiteral("continue"), QStringLiteral("def"),
-            QStringLiteral("del"),    QStringLiteral("elif"),     QStringLiteral("else"),
-            QStringLiteral("except"), QStringLiteral("exec"),     QStringLiteral("finally"),
-            QStringLiteral("for"),    QStringLiteral("from"),     QStringLiteral("global"),
-            QStringLiteral("if"),     QStringLiteral("import"),   QStringLiteral("in"),
-            QStringLiteral("is"),     QStringLiteral("lambda"),   QStringLiteral("not"),
-            QStringLiteral("or"),     QStringLiteral("pass"),     QStringLiteral("print"),
-            QStringLiteral("raise"),  QStringLiteral("return"),   QStringLiteral("try"),
-            QStringLiteral("while"),  QStringLiteral("yield"),    QStringLiteral("None"),
-            QStringLiteral("True"),   QStringLiteral("False"),
-    };
-    const QStringList operators = {
-            QStringLiteral(R"(\=)"),   QStringLiteral(R"(\=\=)"), QStringLiteral(R"(\!\=)"),
-            QStringLiteral(R"(\<)"),   QStringLiteral(R"(\<\=)"), QStringLiteral(R"(\>)"),
-            QStringLiteral(R"(\>\=)"), QStringLiteral(R"(\+)"),   QStringLiteral(R"(\-)"),
-            QStringLiteral(R"(\*)"),   QStringLiteral(R"(\/)"),   QStringLiteral(R"(\/\/)"),
-            QStringLiteral(R"(\%)"),   QStringLiteral(R"(\*\*)"), QStringLiteral(R"(\+\=)"),
-            QStringLiteral(R"(\-\=)"), QStringLiteral(R"(\*\=)"), QStringLiteral(R"(\/\=)"),
-            QStringLiteral(R"(\%\=)"), QStringLiteral(R"(\^)"),   QStringLiteral(R"(\|)"),
-            QStringLiteral(R"(\&)"),   QStringLiteral(R"(\~)"),   QStringLiteral(R"(\>\>)"),
-            QStringLiteral(R"(\<\<)"),
-    };
-    const QStringList braces
-            = {QStringLiteral(R"(\{)"), QStringLiteral(R"(\})"), QStringLiteral(R"(\()"),
-               QStringLiteral(R"(\))"), QStringLiteral(R"(\[)"), QStringLiteral(R"(\])")};
-    QCOMPARE(ProbeHighlighter::keywords, keywords);
-    QCOMPARE(ProbeHighlighter::operators, operators);
-    QCOMPARE(ProbeHighlighter::braces, braces);
+    QCOMPARE(ProbeHighlighter::keywords, RuleTable::keywords());
+    QCOMPARE(ProbeHighlighter::operators, RuleTable::operators());
+    QCOMPARE(ProbeHighlighter::braces, RuleTable::braces());
 
-    QList<Expected> expected;
-    QStringList patterns;
-    for (const QString &keyword : keywords) {
-        patterns.append(QStringLiteral("\\b") + keyword + QStringLiteral("\\b"));
-        expected.append({nullptr, State::KEYWORD, 0});
-    }
-    for (const QString &op : operators) {
-        patterns.append(op);
-        expected.append({nullptr, State::OPERATOR, 0});
-    }
-    for (const QString &brace : braces) {
-        patterns.append(brace);
-        expected.append({nullptr, State::BRACE, 0});
-    }
-    const Expected tail[] = {
-            {R"(\bself\b)", State::SELF, 0},
-            {R"("(?:[^"\\]|\\.)*+(?:"|(?=\\?\z)(*COMMIT)(*FAIL)))", State::STRING, 0},
-            {R"('(?:[^'\\]|\\.)*+(?:'|(?=\\?\z)(*COMMIT)(*FAIL)))", State::STRING, 0},
-            {R"(\bdef\b\s*(\w+))", State::DEF_CLASS_NAME, 1},
-            {R"(\bclass\b\s*(\w+))", State::DEF_CLASS_NAME, 1},
-            {R"(#[^\n]*)", State::COMMENT, 0},
-            {R"(\b[+-]?[0-9]+[lL]?\b)", State::NUMBER, 0},
-            {R"(\b[+-]?0[xX][0-9A-Fa-f]+[lL]?\b)", State::NUMBER, 0},
-            {R"(\b[+-]?[0-9]+(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\b)", State::NUMBER, 0},
-    };
-    for (const Expected &rule : tail) {
-        patterns.append(QString::fromUtf8(rule.pattern));
-        expected.append(rule);
-    }
+    QStringList actual;
+    for (const PythonHighlighter::HighlightingRule &rule : highlighter.rules)
+        actual.append(describe(rule));
+    QStringList expected;
+    for (const RuleTable::Rule &rule : RuleTable::rules())
+        expected.append(describe(rule));
+    QCOMPARE(actual, expected);
 
-    QCOMPARE(highlighter.rules.size(), 72);
-    for (qsizetype i = 0; i < highlighter.rules.size(); ++i) {
-        const PythonHighlighter::HighlightingRule &rule = highlighter.rules.at(i);
-        QCOMPARE(rule.pattern.pattern(), patterns.at(i));
-        QCOMPARE(rule.pattern.patternOptions(), QRegularExpression::NoPatternOption);
-        QVERIFY2(rule.pattern.isValid(), qPrintable(rule.pattern.errorString()));
-        QCOMPARE(rule.state, expected.at(i).state);
-        QCOMPARE(rule.nth, expected.at(i).nth);
-    }
-
-    QCOMPARE(highlighter.triSingleQuote.pattern.pattern(), QStringLiteral("'''"));
-    QCOMPARE(highlighter.triSingleQuote.state, State::STRING);
-    QCOMPARE(highlighter.triSingleQuote.nth, 1);
-    QCOMPARE(highlighter.triDoubleQuote.pattern.pattern(), QStringLiteral("\"\"\""));
-    QCOMPARE(highlighter.triDoubleQuote.state, State::STRING);
-    QCOMPARE(highlighter.triDoubleQuote.nth, 2);
+    QCOMPARE(describe(highlighter.triSingleQuote), describe(RuleTable::tripleSingleQuote()));
+    QCOMPARE(describe(highlighter.triDoubleQuote), describe(RuleTable::tripleDoubleQuote()));
 }
 
 void tst_PythonHighlighter::singleBlock_data()
@@ -269,7 +248,10 @@ void tst_PythonHighlighter::missingFormats_data()
                                        << "normal:2 none:6 num:1 none:1 | 0";
     QTest::newRow("no normal format") << QList<int>{State::NORMAL} << "x = 1"
                                       << "none:2 op:1 none:1 num:1 | 0";
-    QTest::newRow("empty map") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8} << "def f(): '''x"
+    QList<int> every;
+    for (int state = 0; state < stateCount; ++state)
+        every.append(state);
+    QTest::newRow("empty map") << every << "def f(): '''x"
                                << "none:13 | 1";
 }
 
@@ -439,10 +421,17 @@ void tst_PythonHighlighter::stringRulesKeepTheirMeaning()
     QTextDocument document;
     const PythonHighlighter::FormatMap formats;
     const ProbeHighlighter highlighter(&document, &formats);
-    const QRegularExpression plainDouble(QStringLiteral("\"([^\"\\\\]|\\\\.)*\""));
-    const QRegularExpression plainSingle(QStringLiteral("'([^'\\\\]|\\\\.)*'"));
-    const QRegularExpression &ruleDouble = highlighter.rules.at(64).pattern;
-    const QRegularExpression &ruleSingle = highlighter.rules.at(65).pattern;
+    const QString doubleQuote = QStringLiteral("\"");
+    const QString singleQuote = QStringLiteral("'");
+    const QRegularExpression plainDouble(
+            RuleTable::find(RuleTable::Kind::String, doubleQuote).pattern);
+    const QRegularExpression plainSingle(
+            RuleTable::find(RuleTable::Kind::String, singleQuote).pattern);
+    const PythonHighlighter::HighlightingRule *shippedDouble = stringRule(highlighter, doubleQuote);
+    const PythonHighlighter::HighlightingRule *shippedSingle = stringRule(highlighter, singleQuote);
+    QVERIFY(shippedDouble && shippedSingle);
+    const QRegularExpression &ruleDouble = shippedDouble->pattern;
+    const QRegularExpression &ruleSingle = shippedSingle->pattern;
 
     const auto spans = [](const QRegularExpression &re, const QString &text) {
         QList<std::pair<qsizetype, qsizetype>> result;

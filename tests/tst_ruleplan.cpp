@@ -1,12 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
 // SPDX-License-Identifier: MIT
 
-#include "pythonhighlighter.h"
+#include "pythonrules.h"
 #include "ruleplan.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTextDocument>
 #include <QtTest>
 
 using namespace Pysh;
@@ -36,7 +35,7 @@ namespace {
 Rule rule(const QString &pattern, int nth = 0,
           QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
 {
-    return {QRegularExpression(pattern, options), PythonHighlighter::State::KEYWORD, nth};
+    return {QRegularExpression(pattern, options), PythonRules::Keyword, nth};
 }
 
 // One character per code unit: the rank as a digit or letter, "-" where the
@@ -55,23 +54,6 @@ bool isLineComment(const Rule &rule)
     const QString pattern = rule.pattern.pattern();
     return rule.nth == 0 && pattern.endsWith(QStringLiteral("[^\\n]*"))
             && !RulePlan::asciiLiteral(QStringView(pattern).chopped(6)).isEmpty();
-}
-
-// The shipped rule table.
-class ShippedHighlighter : public PythonHighlighter
-{
-public:
-    using PythonHighlighter::PythonHighlighter;
-    using PythonHighlighter::rules;
-};
-
-// The shipped rule table.
-QList<PythonHighlighter::HighlightingRule> shippedRules()
-{
-    QTextDocument document;
-    const PythonHighlighter::FormatMap formats;
-    const ShippedHighlighter highlighter(&document, &formats);
-    return highlighter.rules;
 }
 
 // Each rule's matches painted in table order, later rules over earlier ones;
@@ -122,6 +104,11 @@ void tst_RulePlan::matchesThePatterns_data()
             rule(QStringLiteral("\\-")),
             rule(QStringLiteral("\\=\\=")),
             rule(QStringLiteral("#[^\\n]*"))};
+    // A rule of one code unit ranked after the comment shows inside it, so a
+    // comment to the end of the line leaves more than the numbers to find.
+    QTest::newRow("one code unit after the comment") << QList<Rule>{
+            rule(QStringLiteral("\\bif\\b")), rule(QStringLiteral("#[^\\n]*")),
+            rule(QStringLiteral("\\=")), rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))};
     // Near misses of those shapes, which must not be taken for them.
     QTest::newRow("left to the engine") << QList<Rule>{
             rule(QStringLiteral("\\d+")),
@@ -221,11 +208,8 @@ void tst_RulePlan::engineSeesLoneSurrogatesMended()
 // edit that moves one onto the regular expression engine shows here.
 void tst_RulePlan::shippedTableNeedsNoEngine()
 {
-    const QList<PythonHighlighter::HighlightingRule> shipped = shippedRules();
-    QList<Rule> rules;
-    for (const PythonHighlighter::HighlightingRule &rule : shipped)
-        rules.append({rule.pattern, quint8(rule.state), rule.nth});
-    const RulePlan plan(rules);
+    const QList<Rule> shipped = PythonRules::table();
+    const RulePlan plan(shipped);
     QStringList left;
     for (const int position : plan.engineRules())
         left.append(shipped.at(position).pattern.pattern());
@@ -250,10 +234,7 @@ void tst_RulePlan::readsOnlyTheText()
 {
     QFETCH(QString, text);
 
-    QList<Rule> rules;
-    for (const PythonHighlighter::HighlightingRule &shipped : shippedRules())
-        rules.append({shipped.pattern, quint8(shipped.state), shipped.nth});
-    const RulePlan plan(rules);
+    const RulePlan plan(PythonRules::table());
     const qsizetype comment = text.indexOf(QLatin1Char('#'));
     std::vector<RulePlan::Run> expected;
     RulePlan::Scratch scratch;
@@ -268,5 +249,5 @@ void tst_RulePlan::readsOnlyTheText()
     }
 }
 
-QTEST_MAIN(tst_RulePlan)
+QTEST_GUILESS_MAIN(tst_RulePlan)
 #include "tst_ruleplan.moc"

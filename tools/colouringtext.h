@@ -4,6 +4,8 @@
 #ifndef COLOURINGTEXT_H
 #define COLOURINGTEXT_H
 
+#include "runlengths.h"
+
 #include <QList>
 #include <QString>
 #include <QTextBlock>
@@ -30,27 +32,6 @@ QList<int> valuesOf(const QTextBlock &block, ValueOf valueOf, int none)
             values[i] = value;
     }
     return values;
-}
-
-// Consecutive equal values as "name:count" runs separated by single spaces;
-// "-" for no values. Used to print and compare colourings readably.
-template<typename NameOf>
-QString runLengths(const QList<int> &values, NameOf nameOf)
-{
-    if (values.isEmpty())
-        return QStringLiteral("-");
-
-    QString runs;
-    qsizetype runStart = 0;
-    for (qsizetype i = 1; i <= values.size(); ++i) {
-        if (i < values.size() && values[i] == values[runStart])
-            continue;
-        if (!runs.isEmpty())
-            runs += QLatin1Char(' ');
-        runs += nameOf(values[runStart]) + QLatin1Char(':') + QString::number(i - runStart);
-        runStart = i;
-    }
-    return runs;
 }
 
 } // namespace Pysh
