@@ -796,6 +796,16 @@ void tst_ToolInput::toolsTakeNamesAsBytes_data()
             << QFile::decodeName(plugins)
                     + QStringLiteral(": cannot load plugins from a directory whose name is not "
                                      "valid UTF-8\n");
+    // The screenshot is saved by a name in text too: the demo refuses what it
+    // would write under another name.
+    const QByteArray screenshot = QFile::encodeName(dir.path()) + "/shot\377.png";
+    QTest::newRow("pythonhighlight-demo: screenshot")
+            << demoTool
+            << QStringList{QStringLiteral(FIXTURE_DIR "/dump.py"), QStringLiteral("--screenshot")}
+            << screenshot << 1
+            << QFile::decodeName(screenshot)
+                    + QStringLiteral(": cannot save a screenshot under a name that is not valid "
+                                     "UTF-8\n");
 }
 
 void tst_ToolInput::toolsTakeNamesAsBytes()
@@ -839,6 +849,7 @@ void tst_ToolInput::toolsTakeNamesAsBytes()
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == exitCode, run.err.constData());
     QCOMPARE(QString::fromLocal8Bit(run.err), err);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("shot*")}), QStringList());
     if (exitCode == 0) {
         const ToolRun reference
                 = ToolRun::run(tool, dumpArguments(tool, QStringLiteral(FIXTURE_DIR "/dump.py")));
