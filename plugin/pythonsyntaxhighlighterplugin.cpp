@@ -38,9 +38,11 @@ PythonSyntaxHighlighterPlugin::~PythonSyntaxHighlighterPlugin()
     // Highlighters that outlive this object, at whatever point of their
     // colouring or of their own destruction, go on with the formats they
     // share and run code of this library until their storage is freed, which
-    // may be after the host has unloaded it. Deleted in another thread than
-    // the one its highlighters were created in, this object cannot tell
-    // whether one of them is still returning from its deletion there.
+    // may be after the host has unloaded it. A highlighter in another thread
+    // than this one may still be running the last few instructions of its
+    // deletion, after it stopped counting, while this thread goes on to
+    // unload: an object destroyed outside its highlighters' thread pins
+    // whether they are gone or not.
     if (SharedFormatsHighlighter::anyAlive()
         || (highlighterThread && highlighterThread != QThread::currentThread()))
         keepLibraryLoaded();
@@ -64,14 +66,8 @@ QSyntaxHighlighter *PythonSyntaxHighlighterPlugin::createSyntaxHighlighter(QWidg
     else
         return nullptr;
 
-    // A highlighter in another thread than this object's may still be
-    // returning from its deletion there while this thread unloads the
-    // library: only a pin taken now closes that window. So does one taken
-    // when highlighters come from two threads, as after moveToThread().
-    QThread *const thread = QThread::currentThread();
-    if (thread != this->thread() || (highlighterThread && highlighterThread != thread))
-        keepLibraryLoaded();
-    highlighterThread = thread;
+    // Editors, and so highlighters, live in the GUI thread alone.
+    highlighterThread = QThread::currentThread();
 
     // The document becomes the highlighter's parent.
     return new SharedFormatsHighlighter(document, formats);

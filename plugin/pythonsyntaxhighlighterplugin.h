@@ -46,7 +46,8 @@ private:
     // Shared with every highlighter created, which reads it at each colouring
     // and keeps it, and so its last formats, when this object is gone.
     std::shared_ptr<QMap<State, QTextCharFormat>> formats;
-    // The thread the highlighters were created in, once there is one.
+    // The thread the highlighters were created in, once there is one: the
+    // GUI thread, where editors live.
     mutable QThread *highlighterThread = nullptr;
 };
 

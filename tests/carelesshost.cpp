@@ -24,6 +24,7 @@
 //                       whose destroyed() unloads once no highlighter is left,
 //                       waiting in the GUI thread until unload() has returned
 //   deletechildren      delete every child of every highlighter
+//   deleteelsewhere     delete the plugin object in a thread of its own
 //   events              run what is queued for the GUI thread
 //   load                load the plugin again, with new highlighters
 // Exits 0 when every check passes; otherwise prints what failed and exits 1.
@@ -229,9 +230,9 @@ public:
                 highlighter->rehighlight();
         }
         checkColours(QStringLiteral("after loading"));
-        // Created in another thread than the plugin object's, a highlighter
-        // keeps the library loaded from the start: that thread could unload
-        // it while this one returns from deleting the highlighter.
+        // A plugin object destroyed in another thread than its highlighters'
+        // keeps the library loaded: that thread could unload it while this
+        // one returns from deleting a highlighter.
         if (!pluginThread->isGuiThread())
             pinned = true;
         return true;
@@ -267,6 +268,12 @@ public:
             unloadWhileEditing();
         } else if (name == QLatin1String("unloadfromchild")) {
             unloadFromChild();
+        } else if (name == QLatin1String("deleteelsewhere")) {
+            // Its highlighters' thread could still be returning from
+            // deleting one, as far as that thread can tell.
+            objectDies();
+            pinned = true;
+            std::thread([this] { delete instance.data(); }).join();
         } else if (name == QLatin1String("deletechildren")) {
             for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters)) {
                 if (highlighter)

@@ -329,6 +329,8 @@ void tst_PluginLoading::carelessHost_data()
              "unloadfromchild,events"},
             {"std::thread: unloaded from the last highlighter's child", "stdthread",
              "unloadfromchild,events"},
+            {"documented order, but deleted in another thread", "gui",
+             "deletehighlighters,deinit,deleteelsewhere,unload"},
             // Nothing a host may delete holds what the highlighters read.
             {"children deleted, deleted, edited, unloaded, edited", "gui",
              "deletechildren,delete,edit,unload,edit"},
