@@ -132,6 +132,15 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], QTextStream &err
     }
     request.language = CommandLine::text(parser.value(languageOption));
     request.screenshot = CommandLine::text(parser.value(screenshotOption));
+    // The screenshot is saved by a name in text too: one that would come out
+    // as other bytes would be written under another name.
+    if (QFile::encodeName(request.screenshot)
+        != CommandLine::bytes(parser.value(screenshotOption))) {
+        err << request.screenshot
+            << ": cannot save a screenshot under a name that is not valid UTF-8" << Qt::endl;
+        *status = failure;
+        return std::nullopt;
+    }
     request.dark = parser.isSet(darkOption);
     request.dump = parser.isSet(dumpOption);
 

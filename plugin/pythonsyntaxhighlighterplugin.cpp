@@ -4,11 +4,12 @@
 #include "pythonsyntaxhighlighterplugin.h"
 
 #include "cfg.h"
-#include "formatmapkeeper.h"
 #include "pythonhighlighter.h"
+#include "sharedformatshighlighter.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QThread>
 
 #include <dlfcn.h>
 
@@ -34,11 +35,16 @@ PythonSyntaxHighlighterPlugin::PythonSyntaxHighlighterPlugin()
 
 PythonSyntaxHighlighterPlugin::~PythonSyntaxHighlighterPlugin()
 {
-    // Highlighters that outlive this object, in whatever thread and at
-    // whatever point of their colouring, go on with the formats they share
-    // and run code of this library until they are deleted, which may be
-    // after the host has unloaded it.
-    if (formats.use_count() > 1)
+    // Highlighters that outlive this object, at whatever point of their
+    // colouring or of their own destruction, go on with the formats they
+    // share and run code of this library until their storage is freed, which
+    // may be after the host has unloaded it. A highlighter in another thread
+    // than this one may still be running the last few instructions of its
+    // deletion, after it stopped counting, while this thread goes on to
+    // unload: an object destroyed outside its highlighters' thread pins
+    // whether they are gone or not.
+    if (SharedFormatsHighlighter::anyAlive()
+        || (highlighterThread && highlighterThread != QThread::currentThread()))
         keepLibraryLoaded();
 }
 
@@ -60,13 +66,11 @@ QSyntaxHighlighter *PythonSyntaxHighlighterPlugin::createSyntaxHighlighter(QWidg
     else
         return nullptr;
 
-    // The document becomes the highlighter's parent, and the highlighter the
-    // keeper's, which holds a share of the map for as long as the highlighter
-    // reads it.
-    auto keeper = std::make_unique<FormatMapKeeper>(formats, nullptr);
-    auto *highlighter = new PythonHighlighter(document, formats.get());
-    keeper.release()->setParent(highlighter);
-    return highlighter;
+    // Editors, and so highlighters, live in the GUI thread alone.
+    highlighterThread = QThread::currentThread();
+
+    // The document becomes the highlighter's parent.
+    return new SharedFormatsHighlighter(document, formats);
 }
 
 QString PythonSyntaxHighlighterPlugin::previewSampleCode() const
@@ -84,8 +88,10 @@ QString PythonSyntaxHighlighterPlugin::previewSampleCode() const
 void PythonSyntaxHighlighterPlugin::refreshFormats()
 {
     // Names after def/class and the word self look like keywords; operators and
-    // braces like plain text. Every entry asks the configuration anew.
-    QMap<State, QTextCharFormat> &map = *formats;
+    // braces like plain text. Every entry asks the configuration anew, all of
+    // them before the map changes, which then takes the new formats in one
+    // step: a getter that throws leaves the map as it was.
+    QMap<State, QTextCharFormat> map;
     map[NORMAL] = Cfg::getSyntaxForegroundFormat();
     map[DEF_CLASS_NAME] = Cfg::getSyntaxKeywordFormat();
     map[KEYWORD] = Cfg::getSyntaxKeywordFormat();
@@ -95,4 +101,5 @@ void PythonSyntaxHighlighterPlugin::refreshFormats()
     map[STRING] = Cfg::getSyntaxStringFormat();
     map[NUMBER] = Cfg::getSyntaxNumberFormat();
     map[COMMENT] = Cfg::getSyntaxCommentFormat();
+    formats->swap(map);
 }

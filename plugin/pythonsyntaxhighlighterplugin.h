@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class QThread;
+
 class PythonSyntaxHighlighterPlugin final : public GenericPlugin, public SyntaxHighlighterPlugin
 {
     Q_OBJECT
@@ -44,6 +46,9 @@ private:
     // Shared with every highlighter created, which reads it at each colouring
     // and keeps it, and so its last formats, when this object is gone.
     std::shared_ptr<QMap<State, QTextCharFormat>> formats;
+    // The thread the highlighters were created in, once there is one: the
+    // GUI thread, where editors live.
+    mutable QThread *highlighterThread = nullptr;
 };
 
 #endif // PYTHONSYNTAXHIGHLIGHTERPLUGIN_H

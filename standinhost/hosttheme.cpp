@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <array>
+#include <stdexcept>
 
 using namespace Pysh;
 
@@ -16,6 +17,7 @@ struct ThemeState
     HostTheme::Variant variant = HostTheme::Light;
     std::array<QTextCharFormat, kindCount> formats;
     std::array<int, kindCount> requests{};
+    std::optional<HostTheme::Kind> failing;
 };
 
 QTextCharFormat makeFormat(const QColor &color, bool bold = false, bool italic = false)
@@ -86,8 +88,15 @@ void HostTheme::resetRequestCounts()
     themeState().requests.fill(0);
 }
 
+void HostTheme::setFailingKind(std::optional<Kind> kind)
+{
+    themeState().failing = kind;
+}
+
 QTextCharFormat HostTheme::request(Kind kind)
 {
     ++themeState().requests[kind];
+    if (themeState().failing == kind)
+        throw std::runtime_error("the host's configuration cannot be read");
     return themeState().formats[kind];
 }

@@ -6,6 +6,8 @@
 
 #include <QTextCharFormat>
 
+#include <optional>
+
 namespace Pysh {
 
 // The stand-in host's configuration: the syntax formats that Cfg hands out.
@@ -26,6 +28,9 @@ public:
     // How many times Cfg was asked for the format of a kind since the last reset.
     static int requestCount(Kind kind);
     static void resetRequestCounts();
+
+    // The kind whose Cfg getter throws std::runtime_error, or none.
+    static void setFailingKind(std::optional<Kind> kind);
 
     // Used by the Cfg getters: the format of a kind, counted as one request.
     static QTextCharFormat request(Kind kind);

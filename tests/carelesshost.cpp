@@ -20,6 +20,11 @@
 //   deletedocuments     delete the editors, with their documents
 //   unloadinupdate      unload from the layout's update(), during rehighlight()
 //   unloadwhileediting  unload in the plugin's thread while the GUI thread edits
+//   unloadfromchild     delete the highlighters, each with a child of the host's
+//                       whose destroyed() unloads once no highlighter is left,
+//                       waiting in the GUI thread until unload() has returned
+//   deletechildren      delete every child of every highlighter
+//   deleteelsewhere     delete the plugin object in a thread of its own
 //   events              run what is queued for the GUI thread
 //   load                load the plugin again, with new highlighters
 // Exits 0 when every check passes; otherwise prints what failed and exits 1.
@@ -71,6 +76,8 @@ class PluginThread
 {
 public:
     virtual ~PluginThread() = default;
+    // Whether it is the GUI thread, where the highlighters live.
+    virtual bool isGuiThread() const { return false; }
     // Runs function there and waits for it.
     virtual void run(const std::function<void()> &function) = 0;
     // Starts function there; done is set once it has run.
@@ -80,6 +87,7 @@ public:
 class GuiThread : public PluginThread
 {
 public:
+    bool isGuiThread() const override { return true; }
     void run(const std::function<void()> &function) override { function(); }
     void start(std::function<void()> function, std::atomic<bool> &done) override
     {
@@ -222,6 +230,11 @@ public:
                 highlighter->rehighlight();
         }
         checkColours(QStringLiteral("after loading"));
+        // A plugin object destroyed in another thread than its highlighters'
+        // keeps the library loaded: that thread could unload it while this
+        // one returns from deleting a highlighter.
+        if (!pluginThread->isGuiThread())
+            pinned = true;
         return true;
     }
 
@@ -253,6 +266,19 @@ public:
             unloadInUpdate();
         } else if (name == QLatin1String("unloadwhileediting")) {
             unloadWhileEditing();
+        } else if (name == QLatin1String("unloadfromchild")) {
+            unloadFromChild();
+        } else if (name == QLatin1String("deleteelsewhere")) {
+            // Its highlighters' thread could still be returning from
+            // deleting one, as far as that thread can tell.
+            objectDies();
+            pinned = true;
+            std::thread([this] { delete instance.data(); }).join();
+        } else if (name == QLatin1String("deletechildren")) {
+            for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters)) {
+                if (highlighter)
+                    qDeleteAll(highlighter->children());
+            }
         } else {
             failures.append(QStringLiteral("unknown step ") + name);
         }
@@ -369,6 +395,25 @@ private:
         edit();
         check(ok, QStringLiteral("unload() failed: ") + loader->errorString());
         unloaded = true;
+    }
+
+    // The last highlighter's child hears that no highlighter is left while
+    // that highlighter is still being destroyed, in the library's code.
+    void unloadFromChild()
+    {
+        for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters)) {
+            if (!highlighter)
+                continue;
+            QObject::connect(new QObject(highlighter.data()), &QObject::destroyed, [this] {
+                if (highlightersLive() || unloaded)
+                    return;
+                pinned = true;
+                unload();
+            });
+        }
+        for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters))
+            delete highlighter.data();
+        check(unloaded, QStringLiteral("no child's destroyed() unloaded the plugin"));
     }
 
     std::unique_ptr<PluginThread> pluginThread;

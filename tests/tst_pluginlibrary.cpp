@@ -250,9 +250,11 @@ void tst_PluginLibrary::globalNames()
 
     const QRegularExpression qtName(QStringLiteral("^Q(?:[A-Z]|t[A-Z]?)"));
     const QRegularExpression entry(QStringLiteral(R"(^\d+:$)"));
-    // decltype(nullptr) is how the demangler spells std::nullptr_t.
-    const QStringList keywords = {QStringLiteral("operator"), QStringLiteral("const"),
-                                  QStringLiteral("volatile"), QStringLiteral("decltype")};
+    // decltype(nullptr) is how the demangler spells std::nullptr_t; new and
+    // delete follow "operator" in a class's own allocation functions.
+    const QStringList keywords
+            = {QStringLiteral("operator"), QStringLiteral("const"), QStringLiteral("volatile"),
+               QStringLiteral("decltype"), QStringLiteral("new"),   QStringLiteral("delete")};
 
     // A strong definition at global scope is the library's own code. A weak
     // one is an inline function or a template instantiated from a header: it

@@ -320,6 +320,20 @@ void tst_PluginLoading::carelessHost_data()
             {"std::thread: deleted, edited", "stdthread", "delete,edit,events,edit"},
             {"std::thread: unloaded while editing", "stdthread", "unloadwhileediting,events,edit"},
             {"std::thread: documented order", "stdthread", "deletedocuments,deinit,unload"},
+            // The host learns that its last highlighter is gone from a child
+            // of that highlighter, and unloads while its destruction is on
+            // the stack; in another thread, the GUI thread waits there until
+            // the unloading has returned.
+            {"unloaded from the last highlighter's child", "gui", "unloadfromchild,events"},
+            {"QThread: unloaded from the last highlighter's child", "qthread",
+             "unloadfromchild,events"},
+            {"std::thread: unloaded from the last highlighter's child", "stdthread",
+             "unloadfromchild,events"},
+            {"documented order, but deleted in another thread", "gui",
+             "deletehighlighters,deinit,deleteelsewhere,unload"},
+            // Nothing a host may delete holds what the highlighters read.
+            {"children deleted, deleted, edited, unloaded, edited", "gui",
+             "deletechildren,delete,edit,unload,edit"},
     };
     for (const auto &row : rows)
         QTest::newRow(row.name) << QString::fromLatin1(row.thread)

@@ -93,6 +93,8 @@ private slots:
     void pluginDeletedWhileColouring();
 
     void refreshFormats();
+    void refreshFormatsThrowing_data();
+    void refreshFormatsThrowing();
     void formatsReachHighlightersThroughTheMap();
 
     void fixedTexts();
@@ -109,6 +111,7 @@ void tst_PythonSyntaxHighlighterPlugin::init()
 {
     HostTheme::setVariant(HostTheme::Light);
     HostTheme::resetRequestCounts();
+    HostTheme::setFailingKind(std::nullopt);
     plugin = std::make_unique<PythonSyntaxHighlighterPlugin>();
 }
 
@@ -314,6 +317,37 @@ void tst_PythonSyntaxHighlighterPlugin::refreshFormats()
         highlighter->rehighlight();
         QCOMPARE(kindsOf(editor.document()->firstBlock()), expected);
     }
+}
+
+// A getter of the host's that throws, after others have answered, leaves
+// every format as the last refresh left it.
+void tst_PythonSyntaxHighlighterPlugin::refreshFormatsThrowing_data()
+{
+    QTest::addColumn<int>("failing");
+
+    QTest::newRow("keyword getter") << int(HostTheme::Keyword);
+    QTest::newRow("string getter") << int(HostTheme::String);
+    QTest::newRow("comment getter, the last one") << int(HostTheme::Comment);
+}
+
+void tst_PythonSyntaxHighlighterPlugin::refreshFormatsThrowing()
+{
+    QFETCH(int, failing);
+
+    QPlainTextEdit editor(QStringLiteral("class A(self): return 'x' + 1 # c"));
+    QSyntaxHighlighter *highlighter = plugin->createSyntaxHighlighter(&editor);
+    plugin->refreshFormats();
+
+    HostTheme::setVariant(HostTheme::Dark);
+    HostTheme::setFailingKind(HostTheme::Kind(failing));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, plugin->refreshFormats());
+    HostTheme::setFailingKind(std::nullopt);
+
+    // Read back against the light theme, a format of the dark one shows as '?'.
+    highlighter->rehighlight();
+    HostTheme::setVariant(HostTheme::Light);
+    QCOMPARE(kindsOf(editor.document()->firstBlock()),
+             QStringLiteral("KKKKKFKFKKKKFFFKKKKKKFSSSFFFNFCCC"));
 }
 
 void tst_PythonSyntaxHighlighterPlugin::formatsReachHighlightersThroughTheMap()

@@ -139,6 +139,7 @@ private slots:
     void shrinkingFile();
     void sizelessFile_data();
     void sizelessFile();
+    void upperBoundSize();
     void openedDescriptor_data();
     void openedDescriptor();
 
@@ -373,6 +374,32 @@ void tst_ToolInput::sizelessFile()
         QVERIFY2(file.text().startsWith(QLatin1String("Name:\t")), qPrintable(file.text()));
 }
 
+void tst_ToolInput::upperBoundSize()
+{
+    // sysfs gives a page as the size of a file that holds a few bytes.
+    QString path;
+    for (const char *candidate :
+         {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online",
+          "/sys/kernel/uevent_seqnum", "/sys/power/state"}) {
+        const QFileInfo info(QString::fromLatin1(candidate));
+        if (info.isFile() && info.isReadable() && info.size() > 0) {
+            path = info.filePath();
+            break;
+        }
+    }
+    if (path.isEmpty())
+        QSKIP("no file of sysfs to read");
+    QFile reference(path);
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    const QByteArray contents = reference.readAll();
+    QVERIFY2(!contents.isEmpty() && contents.size() < QFileInfo(path).size(), qPrintable(path));
+
+    SourceFile file;
+    QVERIFY(file.open(path));
+    QVERIFY2(file.read(), qPrintable(file.errorString()));
+    QCOMPARE(file.text(), QString::fromUtf8(contents));
+}
+
 void tst_ToolInput::openedDescriptor_data()
 {
     QTest::addColumn<QString>("path");
@@ -563,24 +590,36 @@ void tst_ToolInput::toolsSizeOption()
 void tst_ToolInput::toolsMemoryLimit_data()
 {
     QTest::addColumn<QString>("tool");
+    // The file is line repeated to size bytes; a sparse file of zero bytes,
+    // never read, for an empty line.
+    QTest::addColumn<QByteArray>("line");
     QTest::addColumn<qint64>("size");
     // What follows "<path>: " on stderr; empty for a run that succeeds.
     QTest::addColumn<QString>("err");
 
+    const QString refusal = QStringLiteral("too large for the memory limit: needs about %1 MiB, "
+                                           "the address space limit (ulimit -v) leaves ");
     for (const QString &tool : {dumpTool, demoTool}) {
         const QByteArray name = QFileInfo(tool).fileName().toLatin1();
-        QTest::addRow("%s: fits", name.constData()) << tool << qint64(1000) << QString();
+        QTest::addRow("%s: fits", name.constData())
+                << tool << QByteArray() << qint64(1000) << QString();
         QTest::addRow("%s: does not fit", name.constData())
-                << tool << (qint64(30) << 20)
-                << QStringLiteral("too large for the memory limit: needs about %1 MiB, the "
-                                  "address space limit (ulimit -v) leaves ")
-                           .arg(tool == dumpTool ? 1200 : 1800);
+                << tool << QByteArray() << (qint64(30) << 20)
+                << refusal.arg(tool == dumpTool ? 1200 : 1800);
+        // Few bytes, but 2^21 blocks of the toolkit's: refused once read,
+        // before a line is printed.
+        QTest::addRow("%s: short lines do not fit", name.constData())
+                << tool << QByteArray("x\n") << (qint64(4) << 20)
+                << refusal.arg(tool == dumpTool ? 1360 : 1440);
+        QTest::addRow("%s: short lines that fit", name.constData())
+                << tool << QByteArray("x\n") << (qint64(256) << 10) << QString();
     }
 }
 
 void tst_ToolInput::toolsMemoryLimit()
 {
     QFETCH(QString, tool);
+    QFETCH(QByteArray, line);
     QFETCH(qint64, size);
     QFETCH(QString, err);
 #if defined(__SANITIZE_ADDRESS__)
@@ -591,7 +630,8 @@ void tst_ToolInput::toolsMemoryLimit()
     // crash: it is refused before it is read, so a sparse file will do.
     const QString path = dir.filePath(QStringLiteral("memory.py"));
     QFile::remove(path);
-    QVERIFY(makeSparseFile(path, size));
+    QVERIFY(line.isEmpty() ? makeSparseFile(path, size)
+                           : writeFile(path, line.repeated(int(size / line.size()))));
     const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path), [](QProcess &process) {
         process.setChildProcessModifier([] {
             const struct rlimit addressSpace = {rlim_t(1) << 30, rlim_t(1) << 30};
@@ -601,10 +641,12 @@ void tst_ToolInput::toolsMemoryLimit()
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == (err.isEmpty() ? 0 : 1), run.err.constData());
     const QString errors = QString::fromLocal8Bit(run.err);
-    if (err.isEmpty())
+    if (err.isEmpty()) {
         QCOMPARE(errors, QString());
-    else
+    } else {
         QVERIFY2(errors.startsWith(path + QStringLiteral(": ") + err), qPrintable(errors));
+        QCOMPARE(run.out, QByteArray());
+    }
 }
 
 void tst_ToolInput::toolsWriteErrors_data()
@@ -754,6 +796,16 @@ void tst_ToolInput::toolsTakeNamesAsBytes_data()
             << QFile::decodeName(plugins)
                     + QStringLiteral(": cannot load plugins from a directory whose name is not "
                                      "valid UTF-8\n");
+    // The screenshot is saved by a name in text too: the demo refuses what it
+    // would write under another name.
+    const QByteArray screenshot = QFile::encodeName(dir.path()) + "/shot\377.png";
+    QTest::newRow("pythonhighlight-demo: screenshot")
+            << demoTool
+            << QStringList{QStringLiteral(FIXTURE_DIR "/dump.py"), QStringLiteral("--screenshot")}
+            << screenshot << 1
+            << QFile::decodeName(screenshot)
+                    + QStringLiteral(": cannot save a screenshot under a name that is not valid "
+                                     "UTF-8\n");
 }
 
 void tst_ToolInput::toolsTakeNamesAsBytes()
@@ -797,6 +849,7 @@ void tst_ToolInput::toolsTakeNamesAsBytes()
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == exitCode, run.err.constData());
     QCOMPARE(QString::fromLocal8Bit(run.err), err);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("shot*")}), QStringList());
     if (exitCode == 0) {
         const ToolRun reference
                 = ToolRun::run(tool, dumpArguments(tool, QStringLiteral(FIXTURE_DIR "/dump.py")));

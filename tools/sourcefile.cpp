@@ -7,14 +7,18 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QTextStream>
+#include <QtNumeric>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 using namespace Pysh;
 
@@ -45,12 +49,13 @@ QString cannotRead(const QString &reason)
     return QStringLiteral("cannot read: %1").arg(reason);
 }
 
-// Why a file of size bytes is refused with the address space left, at
-// perByte bytes of memory per byte of file; empty when it is not.
-QString memoryRefusal(qint64 size, qint64 perByte)
+// Why a file is refused that needs about needed bytes of memory (none when
+// that does not even fit in a qint64) with the address space left; empty
+// when it is not.
+QString memoryRefusal(std::optional<qint64> needed)
 {
     struct rlimit limit;
-    if (perByte <= 0 || ::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return QString();
     // The process's size now, in pages, is the first figure.
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -58,12 +63,74 @@ QString memoryRefusal(qint64 size, qint64 perByte)
         return QString();
     const qint64 used = statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
     const qint64 left = qMax(qint64(limit.rlim_cur) - used, qint64(0));
-    if (size <= left / perByte)
+    if (needed && *needed <= left)
         return QString();
     return QStringLiteral("too large for the memory limit: needs about %1 MiB, the address space "
                           "limit (ulimit -v) leaves %2 MiB")
-            .arg((size * perByte) >> 20)
+            .arg(needed ? QString::number(*needed >> 20) : QStringLiteral("more than 8 EiB"))
             .arg(left >> 20);
+}
+
+// What a document of the text costs at perByte bytes per byte of file and
+// perBlock bytes per block; none when that overflows.
+std::optional<qint64> memoryNeeded(qint64 bytes, qint64 perByte, qint64 blocks, qint64 perBlock)
+{
+    qint64 forBytes = 0;
+    qint64 forBlocks = 0;
+    qint64 sum = 0;
+    if (qMulOverflow(bytes, perByte, &forBytes) || qMulOverflow(blocks, perBlock, &forBlocks)
+        || qAddOverflow(forBytes, forBlocks, &sum))
+        return std::nullopt;
+    return sum;
+}
+
+// How many blocks a text document makes of the text: a line feed, a carriage
+// return not followed by one, and the toolkit's paragraph and frame
+// separators each end one.
+qint64 blockCount(const QString &text)
+{
+    qint64 count = 1;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (text.at(i).unicode()) {
+        case u'\r':
+            if (i + 1 < size && text.at(i + 1) == u'\n')
+                ++i;
+            ++count;
+            break;
+        case u'\n':
+        case QChar::ParagraphSeparator:
+        case 0xfdd0: // the beginning of a frame
+        case 0xfdd1: // the end of a frame
+            ++count;
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
+}
+
+// Whether the file system gives the size of the open file as it is. The
+// kernel's own file systems make their files' contents when they are read,
+// and give a size of 0 (procfs) or of a page (sysfs) as an upper bound.
+bool sizeIsExact(int fd)
+{
+    struct statfs system;
+    if (::fstatfs(fd, &system) != 0)
+        return true;
+    switch (system.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // Reads up to size bytes into data; the count read, or -1 with errno set.
@@ -214,13 +281,14 @@ bool SourceFile::open(int descriptor, qint64 sizeLimit)
     struct stat status;
     error = ::fstat(fd, &status) != 0 ? cannotRead(qt_error_string(errno))
                                       : refusal(status, sizeLimit);
-    if (error.isEmpty())
-        error = memoryRefusal(status.st_size, memoryPerByte);
+    // The lines are not known yet: the bytes alone must fit.
+    if (error.isEmpty() && memoryPerByte > 0)
+        error = memoryRefusal(memoryNeeded(status.st_size, memoryPerByte, 1, memoryPerBlock));
     if (!error.isEmpty()) {
         close();
         return false;
     }
-    size = status.st_size;
+    size = sizeIsExact(fd) ? status.st_size : 0;
     limit = sizeLimit;
     return true;
 }
@@ -267,6 +335,17 @@ bool SourceFile::read()
     if (!error.isEmpty())
         return false;
     decode(bytes);
+    // A file of short lines costs far more than its bytes: each line is a
+    // block with a layout of its own.
+    if (memoryPerByte > 0) {
+        error = memoryRefusal(
+                memoryNeeded(bytes.size(), memoryPerByte, blockCount(content), memoryPerBlock));
+        if (!error.isEmpty()) {
+            content.clear();
+            mended.clear();
+            return false;
+        }
+    }
     return true;
 }
 

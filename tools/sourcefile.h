@@ -16,12 +16,14 @@ namespace Pysh {
 
 // The source file a tool shows. Anything but a regular file, and a file over a
 // size limit, is refused before a byte is read: a FIFO would block, a device
-// or a file that keeps growing would never end, and a coloured document costs
-// some 22 bytes of memory per byte of ordinary code, and up to 61 per byte of
-// one long line. The default limit keeps that at about 2 GB at most. Under an address
-// space limit (ulimit -v) a file is also refused if what a tool needs per
-// byte does not fit: the toolkit's text layout crashes when memory runs out.
-// The bytes are decoded as
+// or a file that keeps growing would never end. A coloured document costs
+// some 22 bytes of memory per byte of ordinary code, up to 61 per byte of one
+// long line, and some 450 to 650 bytes per line, which a file of short lines
+// makes dear: 32 MiB of them may need 10 GB. Under an address space limit
+// (ulimit -v) a file is also refused if what a tool needs for its bytes and
+// its lines does not fit: the toolkit's text layout crashes when memory runs
+// out. The bytes alone are checked when the file is opened, the lines once
+// it is read, before the text is handed out. The bytes are decoded as
 // QString::fromUtf8() decodes them (invalid and incomplete sequences become
 // U+FFFD), unless a byte-order mark says UTF-16 or UTF-32; invalid UTF-16 and
 // UTF-32 become U+FFFD too.
@@ -39,8 +41,15 @@ public:
     static QCommandLineOption sizeLimitOption();
     static std::optional<qint64> sizeLimit(const QString &mebibytes);
 
+    // What a block of a text document costs the toolkit, beyond the bytes of
+    // its line: measured as the peak of a tool's dump of 10^6 and 4*10^6
+    // lines, 446 bytes per empty line, 642 per line of "x" (80 of which the
+    // per-byte figure of the dump tool covers).
+    static constexpr qint64 memoryPerBlock = 600;
+
     // The memory a tool needs per byte of file, for the check against the
-    // address space limit; 0, the default, for no check.
+    // address space limit, which adds memoryPerBlock for each line; 0, the
+    // default, for no check.
     void setMemoryPerByte(qint64 bytes) { memoryPerByte = bytes; }
 
     // Opens the file at path, a name as the file system spells it, if it is a
@@ -52,9 +61,11 @@ public:
     // been replaced since.
     bool open(int descriptor, qint64 sizeLimit = defaultSizeLimit);
     // Reads the bytes the file had when it was opened, no more, and decodes
-    // them. A file that gave no size when opened, as those of /proc do, is
-    // read to its end within the size limit. A file that comes to its end
-    // before the size it had is an error.
+    // them. A file that gave no size when opened, as those of /proc do, or
+    // only an upper bound, as those of /sys do, is read to its end within the
+    // size limit. A file that comes to its end
+    // before the size it had is an error. Under an address space limit, a
+    // text whose bytes and lines would not fit is an error too.
     bool read();
 
     QString text() const { return content; }
