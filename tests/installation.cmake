@@ -82,6 +82,14 @@ add_test(NAME install_libdir
         -DGENERATOR=${CMAKE_GENERATOR} -DCXX=${CMAKE_CXX_COMPILER} -DQT6_DIR=${Qt6_DIR}
         -P ${CMAKE_CURRENT_LIST_DIR}/libdircheck.cmake)
 
+# The Debian changelog is the one NEWS gives.
+find_program(PYSH_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+add_test(NAME news_changelog
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/changelog
+        -DPARSECHANGELOG=${PYSH_DPKG_PARSECHANGELOG}
+        -P ${CMAKE_CURRENT_LIST_DIR}/changelogcheck.cmake)
+
 # The .tar.gz and the .deb packages, where dpkg's tools are at hand; checked by
 # lintian where it is installed.
 find_program(PYSH_DPKG_DEB dpkg-deb)
@@ -94,7 +102,7 @@ if(PYSH_DPKG_DEB AND PYSH_DPKG_SHLIBDEPS)
             -DPLUGIN=$<TARGET_FILE_NAME:pysh_plugin>
             -DPLUGIN_DIR=${PYTHONSYNTAXHIGHLIGHTER_PLUGIN_DIR}
             -DCMAKE_DIR=${PYTHONSYNTAXHIGHLIGHTER_CMAKE_DIR}
-            -DVERSION=${PROJECT_VERSION}
+            -DVERSION=${PYSH_DEBIAN_VERSION}
             -DINCLUDE_DIR=${PYTHONSYNTAXHIGHLIGHTER_INCLUDE_DIR}
             -DQTPLUGININFO=${PYSH_QTPLUGININFO}
             -DLINTIAN=${PYSH_LINTIAN}

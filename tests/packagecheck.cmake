@@ -64,12 +64,15 @@ foreach(name IN LISTS names)
     execute_process(COMMAND dpkg-deb --contents ${package}
         OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
     expect_lines(${name} "${listing}" ${contents_${name}}
-        "./usr/share/doc/${name}/copyright\n" "./usr/share/doc/${name}/changelog.gz\n")
+        "./usr/share/doc/${name}/copyright\n" "./usr/share/doc/${name}/changelog.Debian.gz\n")
     if(listing MATCHES " \\./(opt|usr/local)/")
         message(FATAL_ERROR "${name} installs outside /usr:\n${listing}")
     endif()
     execute_process(COMMAND dpkg-deb --field ${package} Depends
         OUTPUT_VARIABLE depends_${name} COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND dpkg-deb --field ${package} Homepage Source
+        OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
+    expect_lines("the fields of ${name}" "${fields}" "Homepage: https://" "Source: pythonsyntaxhighlighter\n")
     if(NOT name STREQUAL "pythonsyntaxhighlighter")
         expect_lines("Depends of ${name}" "${depends_${name}}" "pythonsyntaxhighlighter (= ${VERSION})")
     endif()
