@@ -11,3 +11,6 @@ endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
     unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
 endif()
+# The install step that follows puts the Debian packages' own documentation
+# files in only for them (see CMakeLists.txt); the environment is how it hears.
+set(ENV{PYSH_CPACK_GENERATOR} "${CPACK_GENERATOR}")

@@ -16,6 +16,8 @@ packages=(
 )
 if [ "${WITH_CHECKS:-0}" = 1 ]; then
     packages+=(clang-14 libclang-rt-14-dev valgrind lintian)
+    # The packager's build from debian/ (dpkg-buildpackage).
+    packages+=(build-essential debhelper)
 fi
 
 missing=()

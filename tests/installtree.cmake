@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 
 # Installs the build tree into a fresh prefix, then only the plugin component
-# into a second one. Run by ctest as the fixture of tst_installedplugin:
+# into a second one, and the plugin and development components, as the -dev
+# package and what it depends on, into a third. Run by ctest as the fixture of tst_installedplugin:
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P installtree.cmake
-foreach(prefix ${PREFIX} ${PREFIX}-plugin)
+foreach(prefix ${PREFIX} ${PREFIX}-plugin ${PREFIX}-dev)
     file(REMOVE_RECURSE ${prefix})
 endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -12,3 +13,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}-plugin
     --component Plugin
     COMMAND_ERROR_IS_FATAL ANY)
+foreach(component Plugin Development)
+    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}-dev
+        --component ${component}
+        COMMAND_ERROR_IS_FATAL ANY)
+endforeach()

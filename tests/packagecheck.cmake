@@ -5,7 +5,8 @@
 # they hold, and with LINTIAN set, that lintian finds nothing to report. Run by
 # ctest:
 #   cmake -DCPACK=... -DBUILD_DIR=... -DOUTPUT_DIR=... -DPLUGIN=... -DPLUGIN_DIR=...
-#         -DCMAKE_DIR=... -DVERSION=... -DQTPLUGININFO=... [-DLINTIAN=...] -P packagecheck.cmake
+#         -DCMAKE_DIR=... -DINCLUDE_DIR=... -DVERSION=... -DQTPLUGININFO=... [-DLINTIAN=...]
+#         -P packagecheck.cmake
 file(REMOVE_RECURSE ${OUTPUT_DIR})
 execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${OUTPUT_DIR}
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -41,6 +42,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar tzf ${archive}
 expect_lines("the archive" "${listing}"
     "/${PLUGIN_DIR}/${PLUGIN}\n" "/bin/pythonhighlight-demo\n" "/bin/pythonhighlight-dump\n"
     "/${CMAKE_DIR}/PythonSyntaxHighlighterConfig.cmake\n" "/LICENSE\n")
+# The Debian packages' own documentation is theirs alone.
+if(listing MATCHES "/share/doc/pythonsyntaxhighlighter")
+    message(FATAL_ERROR "the archive holds a Debian package's documentation:\n${listing}")
+endif()
 
 # What each package holds besides its copyright file and changelog.
 set(contents_pythonsyntaxhighlighter "./usr/${PLUGIN_DIR}/${PLUGIN}\n")
@@ -49,19 +54,25 @@ set(contents_pythonsyntaxhighlighter-tools
     "./usr/share/man/man1/pythonhighlight-demo.1.gz\n" "./usr/share/man/man1/pythonhighlight-dump.1.gz\n")
 set(contents_pythonsyntaxhighlighter-dev
     "./usr/${CMAKE_DIR}/PythonSyntaxHighlighterConfig.cmake\n"
-    "./usr/${CMAKE_DIR}/PythonSyntaxHighlighterConfigVersion.cmake\n")
+    "./usr/${CMAKE_DIR}/PythonSyntaxHighlighterConfigVersion.cmake\n"
+    "./usr/${CMAKE_DIR}/PythonSyntaxHighlighterTargets.cmake\n"
+    "./usr/${INCLUDE_DIR}/genericplugin.h\n" "./usr/${INCLUDE_DIR}/syntaxhighlighterplugin.h\n"
+    "/examples/standinhost/CMakeLists.txt\n")
 set(contents_pythonsyntaxhighlighter-dbg "./usr/lib/debug/.build-id/")
 foreach(name IN LISTS names)
     set(package ${OUTPUT_DIR}/${name}_${VERSION}_${architecture}.deb)
     execute_process(COMMAND dpkg-deb --contents ${package}
         OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
     expect_lines(${name} "${listing}" ${contents_${name}}
-        "./usr/share/doc/${name}/copyright\n" "./usr/share/doc/${name}/changelog.gz\n")
+        "./usr/share/doc/${name}/copyright\n" "./usr/share/doc/${name}/changelog.Debian.gz\n")
     if(listing MATCHES " \\./(opt|usr/local)/")
         message(FATAL_ERROR "${name} installs outside /usr:\n${listing}")
     endif()
     execute_process(COMMAND dpkg-deb --field ${package} Depends
         OUTPUT_VARIABLE depends_${name} COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND dpkg-deb --field ${package} Homepage Source
+        OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
+    expect_lines("the fields of ${name}" "${fields}" "Homepage: https://" "Source: pythonsyntaxhighlighter\n")
     if(NOT name STREQUAL "pythonsyntaxhighlighter")
         expect_lines("Depends of ${name}" "${depends_${name}}" "pythonsyntaxhighlighter (= ${VERSION})")
     endif()

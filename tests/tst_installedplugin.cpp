@@ -57,28 +57,33 @@ void tst_InstalledPlugin::layout_data()
     QTest::addColumn<QStringList>("files");
 
     const QString plugin = QStringLiteral(PLUGIN_DIR "/" PLUGIN_NAME);
-    // Each package's copyright file and changelog.
-    const auto packageDocs = [](const char *package) {
-        const QString directory = QStringLiteral(DATAROOT_DIR "/doc/") + QLatin1String(package);
-        return QStringList{directory + QStringLiteral("/changelog.gz"),
-                           directory + QStringLiteral("/copyright")};
-    };
+    const QStringList development{
+            QStringLiteral(CMAKE_DIR "/PythonSyntaxHighlighterConfig.cmake"),
+            QStringLiteral(CMAKE_DIR "/PythonSyntaxHighlighterConfigVersion.cmake"),
+            QStringLiteral(CMAKE_DIR "/PythonSyntaxHighlighterTargets.cmake"),
+            QStringLiteral(INCLUDE_DIR "/cfg.h"),
+            QStringLiteral(INCLUDE_DIR "/genericplugin.h"),
+            QStringLiteral(INCLUDE_DIR "/plugin.h"),
+            QStringLiteral(INCLUDE_DIR "/syntaxhighlighterplugin.h"),
+            QStringLiteral(EXAMPLES_DIR "/standinhost/CMakeLists.txt"),
+            QStringLiteral(EXAMPLES_DIR "/standinhost/cfg.cpp"),
+            QStringLiteral(EXAMPLES_DIR "/standinhost/genericplugin.cpp"),
+            QStringLiteral(EXAMPLES_DIR "/standinhost/hosttheme.cpp"),
+            QStringLiteral(EXAMPLES_DIR "/standinhost/hosttheme.h"),
+            QStringLiteral(EXAMPLES_DIR "/standinhost/main.cpp")};
+    // No Debian package's copyright file or changelog: those are the packages'.
     QTest::newRow("everything")
             << prefix
             << QStringList{QStringLiteral(BIN_DIR "/pythonhighlight-demo"),
                            QStringLiteral(BIN_DIR "/pythonhighlight-dump"),
                            plugin,
-                           QStringLiteral(CMAKE_DIR "/PythonSyntaxHighlighterConfig.cmake"),
-                           QStringLiteral(CMAKE_DIR "/PythonSyntaxHighlighterConfigVersion.cmake"),
                            QStringLiteral(DOC_DIR "/LICENSE"),
                            QStringLiteral(MAN_DIR "/man1/pythonhighlight-demo.1.gz"),
                            QStringLiteral(MAN_DIR "/man1/pythonhighlight-dump.1.gz")}
-                    + packageDocs("pythonsyntaxhighlighter")
-                    + packageDocs("pythonsyntaxhighlighter-tools")
-                    + packageDocs("pythonsyntaxhighlighter-dev");
-    QTest::newRow("plugin component")
-            << prefix + QStringLiteral("-plugin")
-            << QStringList{plugin} + packageDocs("pythonsyntaxhighlighter");
+                    + development;
+    QTest::newRow("plugin component") << prefix + QStringLiteral("-plugin") << QStringList{plugin};
+    QTest::newRow("plugin and development components")
+            << prefix + QStringLiteral("-dev") << QStringList{plugin} + development;
 }
 
 void tst_InstalledPlugin::layout()

@@ -1,0 +1,68 @@
+# SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+# SPDX-License-Identifier: MIT
+
+# Writes the Debian changelog from NEWS: one entry per step, its items as the
+# entry's items, its date and time as the entry's.
+#   cmake [-DNEWS=...] [-DCHANGELOG=...] -P changelogfromnews.cmake
+# Without arguments it reads the project's NEWS and writes debian/changelog.
+get_filename_component(project_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+if(NOT NEWS)
+    set(NEWS "${project_dir}/NEWS")
+endif()
+if(NOT CHANGELOG)
+    set(CHANGELOG "${project_dir}/debian/changelog")
+endif()
+set(package pythonsyntaxhighlighter)
+set(maintainer "The PythonSyntaxHighlighter authors <authors@host.test>")
+
+# The day of the week of a date, as the changelog's date names it.
+function(weekday year month day out)
+    set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+    math(EXPR index "${month} - 1")
+    list(GET offsets ${index} offset)
+    if(month LESS 3)
+        math(EXPR year "${year} - 1")
+    endif()
+    math(EXPR number "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
+    set(names Sun Mon Tue Wed Thu Fri Sat)
+    list(GET names ${number} name)
+    set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+file(STRINGS "${NEWS}" lines ENCODING UTF-8)
+set(changelog "")
+set(trailer "")
+set(line_number 0)
+foreach(line IN LISTS lines)
+    math(EXPR line_number "${line_number} + 1")
+    if(line MATCHES "^([0-9][0-9.]*-[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ([0-9][0-9]:[0-9][0-9]) UTC\\)$")
+        set(version ${CMAKE_MATCH_1})
+        set(year ${CMAKE_MATCH_2})
+        math(EXPR month "${CMAKE_MATCH_3}")
+        math(EXPR day "${CMAKE_MATCH_4}")
+        set(time ${CMAKE_MATCH_5})
+        weekday(${year} ${month} ${day} name)
+        math(EXPR month_index "${month} - 1")
+        list(GET months ${month_index} month_name)
+        string(APPEND changelog "${trailer}${package} (${version}) unstable; urgency=medium\n\n")
+        set(trailer "\n -- ${maintainer}  ${name}, ${CMAKE_MATCH_4} ${month_name} ${year} ${time}:00 +0000\n\n")
+        set(items 0)
+    elseif(NOT trailer)
+        # The preamble before the first step.
+    elseif(line MATCHES "^  - (.+)$")
+        string(APPEND changelog "  * ${CMAKE_MATCH_1}\n")
+        math(EXPR items "${items} + 1")
+    elseif(line MATCHES "^    (.+)$" AND items GREATER 0)
+        string(APPEND changelog "    ${CMAKE_MATCH_1}\n")
+    elseif(NOT line STREQUAL "")
+        message(FATAL_ERROR "${NEWS}:${line_number}: neither a step's heading nor an item: ${line}")
+    endif()
+endforeach()
+if(NOT trailer)
+    message(FATAL_ERROR "${NEWS} holds no step")
+endif()
+# The last entry ends with its trailer line alone.
+string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
+string(APPEND changelog "${trailer}")
+file(WRITE "${CHANGELOG}" "${changelog}")
