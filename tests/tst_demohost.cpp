@@ -47,6 +47,8 @@ using namespace Pysh;
 
 namespace {
 const QString pluginFile = QStringLiteral(PLUGIN_FILE);
+// What starts every line the demo prints on stderr.
+const QString demoPrefix = QStringLiteral("pythonhighlight-demo: ");
 
 QByteArray readFile(const QString &path)
 {
@@ -449,8 +451,8 @@ void tst_DemoHost::demoSkipsBadPlugin()
 
     const QString err = QString::fromLocal8Bit(run.err);
     const QRegularExpression line(
-            QStringLiteral("^%1: skipped: %2$")
-                    .arg(QRegularExpression::escape(dir.filePath(fileName)), reason),
+            QStringLiteral("^%1%2: skipped: %3$")
+                    .arg(demoPrefix, QRegularExpression::escape(dir.filePath(fileName)), reason),
             QRegularExpression::MultilineOption);
     QVERIFY2(line.match(err).hasMatch(), qPrintable(err));
     QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
@@ -526,8 +528,9 @@ void tst_DemoHost::demoTakesPluginOnce()
     const ToolRun run = dumpWithPlugins(dir.path(), wrapper);
     QVERIFY2(dumpedTheFixture(run), run.err.constData());
     const QString err = QString::fromLocal8Bit(run.err);
-    QVERIFY2(err.contains(QStringLiteral("%1: skipped: a duplicate of %2\n")
-                                  .arg(dir.filePath(duplicate), dir.filePath(loaded))),
+    QVERIFY2(err.contains(demoPrefix
+                          + QStringLiteral("%1: skipped: a duplicate of %2\n")
+                                    .arg(dir.filePath(duplicate), dir.filePath(loaded))),
              qPrintable(err));
     QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
 
@@ -587,7 +590,7 @@ void tst_DemoHost::demoDump()
 
     const QString err = QString::fromLocal8Bit(run.err);
     for (const QString &line : std::as_const(diagnostics))
-        QVERIFY2(err.contains(line), qPrintable(err));
+        QVERIFY2(err.contains(demoPrefix + line), qPrintable(err));
     // Nothing but those: no word from Qt on a normal run.
     QCOMPARE(err.count(QLatin1Char('\n')), diagnostics.size());
     // Plugins of another kind are ruled out before they are loaded.
@@ -612,7 +615,7 @@ void tst_DemoHost::demoErrors_data()
     // A usage error, which names the catalogs there are.
     QTest::newRow("unknown catalog")
             << QStringList{QStringLiteral("--language"), QStringLiteral("xx_XX"), sample}
-            << QStringLiteral("pythonhighlight-demo: no catalog for xx_XX; there are catalogs for "
+            << QStringLiteral("no catalog for xx_XX; there are catalogs for "
                               "af_ZA, ar_SA, be_BY, ")
             << 2;
 }
@@ -628,7 +631,7 @@ void tst_DemoHost::demoErrors()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.err).contains(demoPrefix + message), run.err.constData());
 }
 
 void tst_DemoHost::demoNamesPathOnce_data()
@@ -688,7 +691,7 @@ void tst_DemoHost::demoNamesPathOnce()
 
     // One line names the path, and gives the reason once.
     const QString err = QString::fromLocal8Bit(run.err);
-    QVERIFY2(err.contains(message + QLatin1Char('\n')), qPrintable(err));
+    QVERIFY2(err.contains(demoPrefix + message + QLatin1Char('\n')), qPrintable(err));
     QCOMPARE(err.count(path), 1);
 }
 
@@ -771,7 +774,8 @@ void tst_DemoHost::demoScreenshotErrors()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     const QString err = QString::fromLocal8Bit(run.err);
-    QVERIFY2(err.contains(png + QStringLiteral(": cannot write the screenshot: ") + reason),
+    QVERIFY2(err.contains(demoPrefix + png + QStringLiteral(": cannot write the screenshot: ")
+                          + reason),
              qPrintable(err));
     // No cut PNG, and no temporary file, is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

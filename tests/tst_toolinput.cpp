@@ -434,7 +434,8 @@ void tst_ToolInput::toolsRefuse()
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     const QString err = QString::fromLocal8Bit(run.err);
-    const QString line = path + QStringLiteral(": ") + reason + QLatin1Char('\n');
+    const QString line = QFileInfo(tool).fileName() + QStringLiteral(": ") + path
+            + QStringLiteral(": ") + reason + QLatin1Char('\n');
     QVERIFY2(err.contains(line), qPrintable(err));
     QCOMPARE(err.count(path), 1);
 }
@@ -498,7 +499,9 @@ void tst_ToolInput::toolsDecode()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(QString::fromUtf8(run.out), out);
     // Nothing else on stderr: no word from Qt on a normal run.
-    QCOMPARE(QString::fromLocal8Bit(run.err), err.isEmpty() ? QString() : path + err);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             err.isEmpty() ? QString()
+                           : QFileInfo(tool).fileName() + QStringLiteral(": ") + path + err);
 }
 
 void tst_ToolInput::toolsSizeOption_data()
@@ -556,7 +559,9 @@ void tst_ToolInput::toolsSizeOption()
                 QStringLiteral("0 0 %1:%2\n").arg(comment).arg(size - 1)));
     } else {
         QVERIFY(run.out.isEmpty());
-        QVERIFY2(errors.contains(err.startsWith(u':') ? path + err : err), qPrintable(errors));
+        const QString line = QFileInfo(tool).fileName() + QStringLiteral(": ")
+                + (err.startsWith(u':') ? path + err : err);
+        QVERIFY2(errors.contains(line), qPrintable(errors));
     }
 }
 
@@ -604,7 +609,9 @@ void tst_ToolInput::toolsMemoryLimit()
     if (err.isEmpty())
         QCOMPARE(errors, QString());
     else
-        QVERIFY2(errors.startsWith(path + QStringLiteral(": ") + err), qPrintable(errors));
+        QVERIFY2(errors.startsWith(QFileInfo(tool).fileName() + QStringLiteral(": ") + path
+                                   + QStringLiteral(": ") + err),
+                 qPrintable(errors));
 }
 
 void tst_ToolInput::toolsWriteErrors_data()
@@ -685,12 +692,31 @@ void tst_ToolInput::toolsCommandLine_data()
         const QString usage = QStringLiteral("Usage: ") + tool;
         QTest::addRow("%s: --help", row.constData())
                 << tool << QStringList{QStringLiteral("--help")} << 0 << usage << QString();
+        QTest::addRow("%s: --help-all", row.constData())
+                << tool << QStringList{QStringLiteral("--help-all")} << 0 << usage << QString();
+        QTest::addRow("%s: --help among other arguments", row.constData())
+                << tool << QStringList{code, QStringLiteral("--help"), code} << 0 << usage
+                << QString();
         QTest::addRow("%s: --version", row.constData())
                 << tool << QStringList{QStringLiteral("--version")} << 0
                 << name + QStringLiteral(" " PYSH_VERSION) << QString();
         QTest::addRow("%s: unknown option", row.constData())
                 << tool << QStringList{QStringLiteral("--colour"), code} << 2 << QString()
                 << name + QStringLiteral(": Unknown option 'colour'.");
+        // Qt's own options are taken neither by the tools nor, behind them, by
+        // the GUI application.
+        QTest::addRow("%s: Qt's option", row.constData())
+                << tool
+                << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), code} << 2
+                << QString()
+                << name
+                        + QStringLiteral(": Unknown option 'platform'. Qt's own options are not "
+                                         "taken: set QT_QPA_PLATFORM instead.");
+        QTest::addRow("%s: single-dash word", row.constData())
+                << tool
+                << (QStringList{QStringLiteral("-max-size"), QStringLiteral("1")}
+                    + dumpArguments(tool, code))
+                << 0 << QStringLiteral("0 0 ") << QString();
         QTest::addRow("%s: option without its value", row.constData())
                 << tool << QStringList{code, QStringLiteral("--max-size")} << 2 << QString()
                 << name + QStringLiteral(": Missing value after '--max-size'.");
@@ -751,7 +777,7 @@ void tst_ToolInput::toolsTakeNamesAsBytes_data()
             << QStringList{QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py"),
                            QStringLiteral("--plugins")}
             << plugins << 1
-            << QFile::decodeName(plugins)
+            << QStringLiteral("pythonhighlight-demo: ") + QFile::decodeName(plugins)
                     + QStringLiteral(": cannot load plugins from a directory whose name is not "
                                      "valid UTF-8\n");
 }

@@ -10,6 +10,7 @@
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
 #include "sourcefile.h"
+#include "standarderror.h"
 #include "standardoutput.h"
 
 #include <QCommandLineParser>
@@ -25,9 +26,6 @@
 using namespace Pysh;
 
 namespace {
-constexpr int failure = 1;
-constexpr int usageError = 2;
-
 struct Request
 {
     QByteArray path;
@@ -36,29 +34,27 @@ struct Request
 
 // The file and the limit asked for, or the exit status of a run that ends
 // with the command line: help, the version, or a usage error, said on err.
-std::optional<Request> parseCommandLine(int argc, char *argv[], QTextStream &err, int *status)
+std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &err, int *status)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
             QStringLiteral("Prints how the Python highlighter colours a file, block by block."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption sizeLimitOption = SourceFile::sizeLimitOption();
     parser.addOption(sizeLimitOption);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The Python file."),
                                  QStringLiteral("FILE.py"));
 
     const auto usage = [&](const QString &problem) {
-        err << QCoreApplication::applicationName() << ": " << problem << '\n' << parser.helpText();
-        *status = usageError;
+        *status = CommandLine::usage(parser, problem, err);
         return std::nullopt;
     };
-    if (!parser.parse(CommandLine::arguments(argc, argv)))
-        return usage(CommandLine::text(parser.errorText()));
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (const std::optional<int> end
+        = CommandLine::process(parser, CommandLine::arguments(argc, argv), err)) {
+        *status = *end;
+        return std::nullopt;
+    }
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
         return usage(QStringLiteral("no file given"));
@@ -77,7 +73,8 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], QTextStream &err
 
 int main(int argc, char *argv[])
 {
-    QTextStream err(stderr);
+    StandardError standardError(QStringLiteral("pythonhighlight-dump"));
+    QTextStream &err = standardError.messages();
     std::optional<Request> request;
     int status = 0;
     {
@@ -85,7 +82,7 @@ int main(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("pythonhighlight-dump"));
         QCoreApplication::setApplicationVersion(QStringLiteral(PYSH_VERSION));
-        request = parseCommandLine(argc, argv, err, &status);
+        request = parseCommandLine(argc, argv, standardError, &status);
     }
     if (!request)
         return status;
@@ -102,7 +99,7 @@ int main(int argc, char *argv[])
     const std::optional<QString> text
             = SourceFile::load(request->path, request->sizeLimit, err, memoryPerByte);
     if (!text)
-        return failure;
+        return CommandLine::failure;
 
     // Laid out as a plain-text editor lays it out: the default layout of a
     // document takes time that grows with the square of the number of lines.
@@ -145,9 +142,8 @@ int main(int argc, char *argv[])
             break;
     }
     if (!output.finish()) {
-        err << "pythonhighlight-dump: cannot write the output: " << output.errorString()
-            << Qt::endl;
-        return failure;
+        err << "cannot write the output: " << output.errorString() << Qt::endl;
+        return CommandLine::failure;
     }
     return 0;
 }
