@@ -157,6 +157,10 @@ private slots:
     void toolsCommandLine();
     void toolsTakeNamesAsBytes_data();
     void toolsTakeNamesAsBytes();
+    void dumpFormats_data();
+    void dumpFormats();
+    void dumpStandardInput_data();
+    void dumpStandardInput();
     void dumpLayout();
 
 private:
@@ -828,6 +832,102 @@ void tst_ToolInput::toolsTakeNamesAsBytes()
                 = ToolRun::run(tool, dumpArguments(tool, QStringLiteral(FIXTURE_DIR "/dump.py")));
         QCOMPARE(run.out, reference.out);
     }
+}
+
+namespace {
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(FIXTURE_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+void tst_ToolInput::dumpFormats_data()
+{
+    QTest::addColumn<QStringList>("options");
+    // The committed output for fixtures/colours.py.
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("default") << QStringList() << QStringLiteral("colours.states");
+    QTest::newRow("states") << QStringList{QStringLiteral("--format"), QStringLiteral("states")}
+                            << QStringLiteral("colours.states");
+    QTest::newRow("ansi") << QStringList{QStringLiteral("--format"), QStringLiteral("ansi")}
+                          << QStringLiteral("colours.ansi");
+    QTest::newRow("ansi, dark") << QStringList{QStringLiteral("--dark"), QStringLiteral("--format"),
+                                               QStringLiteral("ansi")}
+                                << QStringLiteral("colours-dark.ansi");
+    QTest::newRow("html") << QStringList{QStringLiteral("--format"), QStringLiteral("html")}
+                          << QStringLiteral("colours.html");
+    QTest::newRow("html, dark") << QStringList{QStringLiteral("--format"), QStringLiteral("html"),
+                                               QStringLiteral("--dark")}
+                                << QStringLiteral("colours-dark.html");
+}
+
+void tst_ToolInput::dumpFormats()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, expected);
+
+    const ToolRun run = ToolRun::run(
+            dumpTool, options + QStringList{QStringLiteral(FIXTURE_DIR "/colours.py")});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.err, QByteArray());
+    const QByteArray wanted = fixture(expected);
+    QVERIFY(!wanted.isEmpty());
+    QCOMPARE(run.out, wanted);
+}
+
+void tst_ToolInput::dumpStandardInput_data()
+{
+    // A shell command; $tool is the dump tool, $fixture fixtures/colours.py.
+    QTest::addColumn<QString>("command");
+    // The committed output expected, or none.
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+
+    const QString prefix = QStringLiteral("pythonhighlight-dump: standard input: ");
+    QTest::newRow("pipe") << QStringLiteral("cat \"$fixture\" | \"$tool\" -")
+                          << QStringLiteral("colours.states") << 0 << QString();
+    QTest::newRow("regular file") << QStringLiteral("\"$tool\" - < \"$fixture\"")
+                                  << QStringLiteral("colours.states") << 0 << QString();
+    QTest::newRow("invalid UTF-8")
+            << QStringLiteral("printf '# \\377\\n' | \"$tool\" -") << QString() << 0
+            << prefix + QStringLiteral("invalid UTF-8 replaced by U+FFFD\n");
+    // Read to the limit and no further.
+    QTest::newRow("endless pipe") << QStringLiteral("yes | \"$tool\" --max-size 1 -") << QString()
+                                  << 1
+                                  << prefix
+                    + QStringLiteral("too large: over the limit of 1048576 bytes (--max-size "
+                                     "raises it)\n");
+    QTest::newRow("directory") << QStringLiteral("\"$tool\" - < /") << QString() << 1
+                               << prefix + QStringLiteral("not a regular file (a directory)\n");
+}
+
+void tst_ToolInput::dumpStandardInput()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+
+    const ToolRun run = ToolRun::run(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, QStringLiteral("sh")},
+            [](QProcess &process) {
+                QProcessEnvironment environment = process.processEnvironment();
+                environment.insert(QStringLiteral("tool"), dumpTool);
+                environment.insert(QStringLiteral("fixture"),
+                                   QStringLiteral(FIXTURE_DIR "/colours.py"));
+                process.setProcessEnvironment(environment);
+            });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(QString::fromLocal8Bit(run.err), err);
+    if (!expected.isEmpty())
+        QCOMPARE(run.out, fixture(expected));
+    else if (exitCode != 0)
+        QCOMPARE(run.out, QByteArray());
 }
 
 void tst_ToolInput::dumpLayout()

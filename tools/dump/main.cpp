@@ -3,9 +3,11 @@
 
 // Prints how the Python highlighter colours a file: one line per block,
 // "<blockNumber> <blockState> <runs>", where runs gives the State of each UTF-16
-// code unit as "state:count" runs ("-" for an empty block).
+// code unit as "state:count" runs ("-" for an empty block); or the file's text
+// in the host theme's colours, for a terminal or as a web page.
 
 #include "batchmessages.h"
+#include "blockprinter.h"
 #include "commandline.h"
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
@@ -14,6 +16,7 @@
 #include "standardoutput.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -28,8 +31,12 @@ using namespace Pysh;
 namespace {
 struct Request
 {
-    QByteArray path;
+    QByteArray path; // "-" for standard input
     qint64 sizeLimit = SourceFile::defaultSizeLimit;
+    BlockPrinter::Format format = BlockPrinter::States;
+    HostTheme::Variant variant = HostTheme::Light;
+
+    bool readsStandardInput() const { return path == "-"; }
 };
 
 // The file and the limit asked for, or the exit status of a run that ends
@@ -41,9 +48,20 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &e
             QStringLiteral("Prints how the Python highlighter colours a file, block by block."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QStringList formats = BlockPrinter::formatNames();
+    const QCommandLineOption formatOption(
+            QStringLiteral("format"),
+            QStringLiteral("Print <format>: %1 (each block's states), %2 (colours for a terminal) "
+                           "or %3 (a web page).")
+                    .arg(formats[BlockPrinter::States], formats[BlockPrinter::Ansi],
+                         formats[BlockPrinter::Html]),
+            QStringLiteral("format"), formats[BlockPrinter::States]);
+    const QCommandLineOption darkOption(QStringLiteral("dark"),
+                                        QStringLiteral("Colour with the dark theme."));
     const QCommandLineOption sizeLimitOption = SourceFile::sizeLimitOption();
-    parser.addOption(sizeLimitOption);
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The Python file."),
+    parser.addOptions({formatOption, darkOption, sizeLimitOption});
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("The Python file; - reads standard input."),
                                  QStringLiteral("FILE.py"));
 
     const auto usage = [&](const QString &problem) {
@@ -67,6 +85,13 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &e
     if (!sizeLimit)
         return usage(QStringLiteral("--max-size takes a positive whole number of MiB"));
     request.sizeLimit = *sizeLimit;
+    const std::optional<BlockPrinter::Format> format
+            = BlockPrinter::formatNamed(parser.value(formatOption));
+    if (!format) {
+        return usage(QStringLiteral("--format takes %1").arg(formats.join(QLatin1String(", "))));
+    }
+    request.format = *format;
+    request.variant = parser.isSet(darkOption) ? HostTheme::Dark : HostTheme::Light;
     return request;
 }
 } // namespace
@@ -96,8 +121,9 @@ int main(int argc, char *argv[])
     // Measured peak for one long line: 40 bytes per byte of file (22 for
     // ordinary code).
     constexpr qint64 memoryPerByte = 40;
-    const std::optional<QString> text
-            = SourceFile::load(request->path, request->sizeLimit, err, memoryPerByte);
+    const std::optional<QString> text = request->readsStandardInput()
+            ? SourceFile::loadStandardInput(request->sizeLimit, err, memoryPerByte)
+            : SourceFile::load(request->path, request->sizeLimit, err, memoryPerByte);
     if (!text)
         return CommandLine::failure;
 
@@ -120,6 +146,12 @@ int main(int argc, char *argv[])
     constexpr int linesAtOnce = 4096;
     StandardOutput output;
     QTextStream &out = output.stream();
+    const std::unique_ptr<BlockPrinter> printer
+            = BlockPrinter::create(request->format, request->variant);
+    printer->begin(out,
+                   request->readsStandardInput()
+                           ? QStringLiteral("standard input")
+                           : QFileInfo(QFile::decodeName(request->path)).fileName());
     QTextCursor end(&document);
     QTextBlock block = document.begin();
     qsizetype done = 0;
@@ -135,12 +167,13 @@ int main(int argc, char *argv[])
         const bool complete = done >= text->size();
         for (; block.isValid() && output.isGood() && (complete || block != document.lastBlock());
              block = block.next()) {
-            out << block.blockNumber() << ' ' << block.userState() << ' '
-                << FormatReadback::runsOf(block, &FormatReadback::numberName) << '\n';
+            printer->print(out, block);
         }
         if (complete)
             break;
     }
+    if (output.isGood())
+        printer->end(out);
     if (!output.finish()) {
         err << "cannot write the output: " << output.errorString() << Qt::endl;
         return CommandLine::failure;
