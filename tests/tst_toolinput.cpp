@@ -162,6 +162,8 @@ private slots:
     void dumpStandardInput_data();
     void dumpStandardInput();
     void dumpLayout();
+    void manualPages_data();
+    void manualPages();
 
 private:
     QTemporaryDir dir;
@@ -941,6 +943,91 @@ void tst_ToolInput::dumpLayout()
                            {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), dumpTool});
     QVERIFY(run.finished && run.exitCode == 0);
     QVERIFY(run.out.contains(" _ZN24QPlainTextDocumentLayoutC1EP13QTextDocument"));
+}
+
+namespace {
+// A manual page's text as roff source with its escapes for dashes and fonts
+// undone and its comments dropped, one line per source line.
+QStringList manualLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines;
+    for (QString line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String(".\\\"")))
+            continue;
+        line.replace(QLatin1String("\\-"), QLatin1String("-"));
+        line.remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]")));
+        lines.append(line);
+    }
+    return lines;
+}
+
+// An option name standing on its own: "--help" is not in "--help-all".
+QRegularExpression optionPattern(const QString &name)
+{
+    return QRegularExpression(
+            QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(QRegularExpression::escape(name)));
+}
+} // namespace
+
+void tst_ToolInput::manualPages_data()
+{
+    QTest::addColumn<QString>("tool");
+    for (const QString &tool : {dumpTool, demoTool})
+        QTest::newRow(qPrintable(QFileInfo(tool).fileName())) << tool;
+}
+
+void tst_ToolInput::manualPages()
+{
+    QFETCH(QString, tool);
+
+    const ToolRun help = ToolRun::run(tool, {QStringLiteral("--help")}, withoutDisplay);
+    QVERIFY(help.finished && help.exitCode == 0);
+    const QString helpText = QString::fromUtf8(help.out);
+    const QStringList page
+            = manualLines(QStringLiteral(MANUAL_DIR "/%1.1").arg(QFileInfo(tool).fileName()));
+    QVERIFY(!page.isEmpty());
+    const QString pageText = page.join(u' ').simplified();
+
+    // Every option of --help, with the name of its value, and every default.
+    const QRegularExpression optionLine(QStringLiteral("^  (-[^ ].*?)(?: <(\\w+)>)?(?:  |$)"),
+                                        QRegularExpression::MultilineOption);
+    QStringList helpNames;
+    for (const QRegularExpressionMatch &line : optionLine.globalMatch(helpText)) {
+        const QStringList names = line.captured(1).split(QStringLiteral(", "));
+        helpNames += names;
+        for (const QString &name : names) {
+            QVERIFY2(optionPattern(name).match(pageText).hasMatch(), qPrintable(name));
+            if (!line.captured(2).isEmpty() && name.startsWith(QLatin1String("--"))) {
+                const QRegularExpression withValue(
+                        QStringLiteral("%1 \"? *%2\\b")
+                                .arg(QRegularExpression::escape(name), line.captured(2)));
+                QVERIFY2(withValue.match(pageText).hasMatch(),
+                         qPrintable(name + QStringLiteral(" <") + line.captured(2) + u'>'));
+            }
+        }
+    }
+    QVERIFY(helpNames.contains(QLatin1String("--version")));
+    QVERIFY(helpNames.contains(QLatin1String("--help-all")));
+    const QRegularExpression defaultValue(QStringLiteral("\\(default ([^)]+)\\)"));
+    int defaults = 0;
+    for (const QRegularExpressionMatch &match : defaultValue.globalMatch(helpText.simplified())) {
+        ++defaults;
+        QVERIFY2(pageText.contains(match.captured(0)), qPrintable(match.captured(0)));
+    }
+    QVERIFY(defaults > 0);
+
+    // And no option in the page that --help no longer has.
+    for (qsizetype i = 0; i + 1 < page.size(); ++i) {
+        if (page[i] != QLatin1String(".TP") || !page[i + 1].contains(QLatin1String(" -")))
+            continue;
+        const QRegularExpression name(QStringLiteral("(?<![\\w-])--?[\\w?][\\w-]*"));
+        for (const QRegularExpressionMatch &match : name.globalMatch(page[i + 1]))
+            QVERIFY2(helpNames.contains(match.captured(0)), qPrintable(match.captured(0)));
+    }
+    QVERIFY(page.contains(QLatin1String(".SH EXIT STATUS")));
 }
 
 QTEST_GUILESS_MAIN(tst_ToolInput)

@@ -51,8 +51,8 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &e
     const QStringList formats = BlockPrinter::formatNames();
     const QCommandLineOption formatOption(
             QStringLiteral("format"),
-            QStringLiteral("Print <format>: %1 (each block's states), %2 (colours for a terminal) "
-                           "or %3 (a web page).")
+            QStringLiteral("Print <format> (default %1): %1 of each block, %2 for a terminal or "
+                           "%3 for a web page.")
                     .arg(formats[BlockPrinter::States], formats[BlockPrinter::Ansi],
                          formats[BlockPrinter::Html]),
             QStringLiteral("format"), formats[BlockPrinter::States]);
