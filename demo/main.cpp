@@ -228,6 +228,7 @@ int run(const Request &request, HighlighterPluginLoader &plugins, QTextStream &e
     }
 
     EditorWindow window(plugin, title, *text);
+    window.setSourceFile(request.file, request.sizeLimit);
     // Switched as from the menu, on an editor already coloured.
     if (request.dark)
         window.setDarkTheme(true);
