@@ -623,25 +623,36 @@ void tst_ToolInput::toolsMemoryLimit()
 void tst_ToolInput::toolsWriteErrors_data()
 {
     QTest::addColumn<QString>("tool");
+    // The tool's options; none for a dump of some 40 KiB.
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("reason");
 
     for (const QString &tool : {dumpTool, demoTool}) {
         const QByteArray name = QFileInfo(tool).fileName().toLatin1();
         QTest::addRow("%s: /dev/full", name.constData())
-                << tool << QStringLiteral("/dev/full") << QStringLiteral("No space left on device");
+                << tool << QStringList() << QStringLiteral("/dev/full")
+                << QStringLiteral("No space left on device");
         // The reader has gone, and SIGPIPE is ignored: the write fails.
         QTest::addRow("%s: closed pipe", name.constData())
-                << tool << QStringLiteral("pipe") << QStringLiteral("Broken pipe");
+                << tool << QStringList() << QStringLiteral("pipe") << QStringLiteral("Broken pipe");
         // As a full disk does, without one: the file may grow to 4 KiB only.
         QTest::addRow("%s: file size limit", name.constData())
-                << tool << QStringLiteral("file") << QStringLiteral("File too large");
+                << tool << QStringList() << QStringLiteral("file")
+                << QStringLiteral("File too large");
+        // What the command line prints is written as carefully.
+        for (const char *option : {"--help", "--help-all", "--version"}) {
+            QTest::addRow("%s: %s into /dev/full", name.constData(), option)
+                    << tool << QStringList{QLatin1String(option)} << QStringLiteral("/dev/full")
+                    << QStringLiteral("No space left on device");
+        }
     }
 }
 
 void tst_ToolInput::toolsWriteErrors()
 {
     QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, output);
     QFETCH(QString, reason);
 
@@ -659,7 +670,9 @@ void tst_ToolInput::toolsWriteErrors()
         QCOMPARE(::pipe(pipeEnds), 0);
         ::close(pipeEnds[0]);
     }
-    const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path), [&](QProcess &process) {
+    if (arguments.isEmpty())
+        arguments = dumpArguments(tool, path);
+    const ToolRun run = ToolRun::run(tool, arguments, [&](QProcess &process) {
         if (output == QLatin1String("/dev/full"))
             process.setStandardOutputFile(output);
         else if (output == QLatin1String("file"))
