@@ -159,6 +159,7 @@ private slots:
     void toolsTakeNamesAsBytes();
     void dumpFormats_data();
     void dumpFormats();
+    void dumpColoursAsTheHost();
     void dumpStandardInput_data();
     void dumpStandardInput();
     void dumpLayout();
@@ -891,6 +892,69 @@ void tst_ToolInput::dumpFormats()
     const QByteArray wanted = fixture(expected);
     QVERIFY(!wanted.isEmpty());
     QCOMPARE(run.out, wanted);
+}
+
+// The dump tool maps States to the host's format classes itself: its page
+// colours every run as the plugin, loaded by the demo host, does.
+void tst_ToolInput::dumpColoursAsTheHost()
+{
+    const QString code = QStringLiteral(FIXTURE_DIR "/colours.py");
+    const ToolRun html
+            = ToolRun::run(dumpTool, {QStringLiteral("--format"), QStringLiteral("html"), code});
+    const ToolRun host = ToolRun::run(demoTool, {QStringLiteral("--dump"), code});
+    QVERIFY(html.finished && html.exitCode == 0);
+    QVERIFY(host.finished && host.exitCode == 0);
+
+    // Each block's runs as "style|length", plain text as "-|length".
+    const QString page = QString::fromUtf8(html.out);
+    const qsizetype start = page.indexOf(u'>', page.indexOf(QLatin1String("<pre"))) + 1;
+    const QStringList lines
+            = page.mid(start, page.indexOf(QLatin1String("</pre>")) - start).split(u'\n');
+    const QRegularExpression span(QStringLiteral("<span style=\"([^\"]*)\">(.*?)</span>"));
+    const auto unescapedLength = [](QString text) {
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        return text.size();
+    };
+    QList<QStringList> pageRuns;
+    for (const QString &line : lines) {
+        QStringList runs;
+        qsizetype at = 0;
+        for (const QRegularExpressionMatch &match : span.globalMatch(line)) {
+            if (match.capturedStart() > at)
+                runs << QStringLiteral("-|%1").arg(
+                        unescapedLength(line.mid(at, match.capturedStart() - at)));
+            runs << QStringLiteral("%1|%2")
+                            .arg(match.captured(1))
+                            .arg(unescapedLength(match.captured(2)));
+            at = match.capturedEnd();
+        }
+        if (at < line.size())
+            runs << QStringLiteral("-|%1").arg(unescapedLength(line.mid(at)));
+        pageRuns.append(runs);
+    }
+
+    // The demo's runs in the host's classes, each class given the page's
+    // style for it where it first shows: all must agree with that.
+    const QStringList hostLines = QString::fromUtf8(host.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(hostLines.size(), pageRuns.size());
+    QHash<QString, QString> styleOf{{QStringLiteral("Foreground"), QStringLiteral("-")}};
+    for (qsizetype i = 0; i < hostLines.size(); ++i) {
+        const QString runs = hostLines[i].section(u' ', 2);
+        QStringList expected;
+        if (runs != QLatin1String("-")) {
+            for (const QString &run : runs.split(u' ')) {
+                const QString kind = run.section(u':', 0, 0);
+                const QString style = pageRuns[i].value(expected.size()).section(u'|', 0, 0);
+                if (!styleOf.contains(kind) && !styleOf.values().contains(style))
+                    styleOf.insert(kind, style);
+                expected << styleOf.value(kind, QStringLiteral("?")) + u'|' + run.section(u':', 1);
+            }
+        }
+        QCOMPARE(pageRuns[i], expected);
+    }
+    QCOMPARE(styleOf.size(), 5);
 }
 
 void tst_ToolInput::dumpStandardInput_data()
