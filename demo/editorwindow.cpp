@@ -5,19 +5,24 @@
 
 #include "hostformatruns.h"
 #include "hosttheme.h"
+#include "numberededitor.h"
+#include "sourcefile.h"
 #include "syntaxhighlighterplugin.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -30,17 +35,22 @@ namespace {
 const QString catalogDirectory = QStringLiteral(":/msg/translations");
 const QString catalogPrefix = QStringLiteral("PythonSyntaxHighlighter_");
 const QString catalogSuffix = QStringLiteral(".qm");
+// Measured peak for one long line: 60 bytes per byte of file (22 for ordinary
+// code); the editor keeps a layout of its own.
+constexpr qint64 memoryPerByte = 60;
 } // namespace
 
 EditorWindow::EditorWindow(SyntaxHighlighterPlugin *plugin, const QString &title,
                            const QString &text, QWidget *parent)
-    : QMainWindow(parent), plugin(plugin), edit(new QPlainTextEdit(this)), highlighter(nullptr)
+    : QMainWindow(parent)
+    , plugin(plugin)
+    , edit(new NumberedEditor(this))
+    , highlighter(nullptr)
+    , sizeLimit(SourceFile::defaultSizeLimit)
 {
-    setWindowTitle(QStringLiteral("%1 - %2").arg(title, plugin->getLanguageName()));
-
-    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edit->setBaseFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit->setPlainText(text);
+    showText(title, text);
     setCentralWidget(edit);
 
     // The highlighter belongs to the editor's document.
@@ -61,9 +71,100 @@ EditorWindow::~EditorWindow()
     removeCatalog();
 }
 
+QPlainTextEdit *EditorWindow::editor() const
+{
+    return edit;
+}
+
+void EditorWindow::showText(const QString &title, const QString &text)
+{
+    setWindowTitle(QStringLiteral("%1 - %2").arg(title, plugin->getLanguageName()));
+    edit->setPlainText(text);
+}
+
+void EditorWindow::setSourceFile(const QByteArray &path, qint64 limit)
+{
+    file = path;
+    sizeLimit = limit;
+    if (reloadAction)
+        reloadAction->setEnabled(!file.isEmpty());
+}
+
+bool EditorWindow::openFile(const QByteArray &path)
+{
+    SourceFile source;
+    source.setMemoryPerByte(memoryPerByte);
+    if (!source.open(path, sizeLimit) || !source.read()) {
+        error = source.errorString();
+        statusBar()->showMessage(tr("Cannot open %1: %2").arg(QFile::decodeName(path), error));
+        return false;
+    }
+    error.clear();
+    showText(QFileInfo(QFile::decodeName(path)).fileName(), source.text());
+    setSourceFile(path, sizeLimit);
+    statusBar()->showMessage(
+            source.warning().isEmpty()
+                    ? tr("Opened %1").arg(QFile::decodeName(path))
+                    : tr("Opened %1: %2").arg(QFile::decodeName(path), source.warning()));
+    return true;
+}
+
+bool EditorWindow::reload()
+{
+    if (file.isEmpty())
+        return false;
+    // Where the reader was, as near as the new text allows.
+    const int position = edit->textCursor().position();
+    const int scrolled = edit->verticalScrollBar()->value();
+    if (!openFile(file))
+        return false;
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(qMin(position, edit->document()->characterCount() - 1));
+    edit->setTextCursor(cursor);
+    edit->verticalScrollBar()->setValue(scrolled);
+    return true;
+}
+
+void EditorWindow::chooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(
+            this, tr("Open a Python file"),
+            file.isEmpty() ? QString() : QFileInfo(QFile::decodeName(file)).path(),
+            tr("Python files (*.py *.pyw *.pyi);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    if (!openFile(QFile::encodeName(path)))
+        QMessageBox::warning(this, tr("Open a Python file"),
+                             tr("Cannot open %1: %2").arg(path, error));
+}
+
 void EditorWindow::createMenus()
 {
+    QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
+    QAction *openAction = fileMenu->addAction(tr("&Open..."), this, &EditorWindow::chooseFile);
+    openAction->setShortcut(QKeySequence::Open);
+    reloadAction = fileMenu->addAction(tr("&Reload"), this, [this] {
+        if (!reload())
+            QMessageBox::warning(this, tr("Reload"), error);
+    });
+    reloadAction->setShortcut(QKeySequence::Refresh);
+    reloadAction->setEnabled(!file.isEmpty());
+    fileMenu->addSeparator();
+    QAction *quitAction = fileMenu->addAction(tr("&Quit"), this, &QWidget::close);
+    quitAction->setShortcut(QKeySequence::Quit);
+
     QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
+    QAction *zoomIn = viewMenu->addAction(tr("Zoom &In"), this,
+                                          [this] { edit->setZoom(edit->zoom() + 1); });
+    // Ctrl+= too: on many keyboards + needs Shift.
+    zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction *zoomOut = viewMenu->addAction(tr("Zoom &Out"), this,
+                                           [this] { edit->setZoom(edit->zoom() - 1); });
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    QAction *actualSize
+            = viewMenu->addAction(tr("&Actual Size"), this, [this] { edit->setZoom(0); });
+    actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    viewMenu->addSeparator();
     darkAction = viewMenu->addAction(tr("&Dark theme"));
     darkAction->setCheckable(true);
     darkAction->setChecked(HostTheme::variant() == HostTheme::Dark);
@@ -149,6 +250,7 @@ void EditorWindow::applyPalette()
     // palette reaches them.
     for (QMenu *menu : findChildren<QMenu *>())
         menu->setPalette(palette);
+    edit->margin()->update();
 }
 
 QStringList EditorWindow::catalogLocales()

@@ -17,8 +17,11 @@ class SyntaxHighlighterPlugin;
 
 namespace Pysh {
 
+class NumberedEditor;
+
 // An editor window of the host: a plain text editor coloured by a highlighter
-// plugin, with the theme and the plugin's message catalog to choose from.
+// plugin, with line numbers, the theme and the plugin's message catalog to
+// choose from, a zoom, and other files to open. It saves nothing.
 class EditorWindow : public QMainWindow
 {
     Q_OBJECT
@@ -29,7 +32,19 @@ public:
                  QWidget *parent = nullptr);
     ~EditorWindow() override;
 
-    QPlainTextEdit *editor() const { return edit; }
+    QPlainTextEdit *editor() const;
+
+    // The file File > Reload reads, as the file system spells its name, and
+    // the size limit for files opened from the window.
+    void setSourceFile(const QByteArray &path, qint64 sizeLimit);
+    QByteArray sourceFile() const { return file; }
+    // Shows the file at path, read and decoded as the tools read files. A
+    // file that cannot be shown leaves the text as it was, and then
+    // errorString() says why; a file that needed mending is shown, and the
+    // status bar says what was mended.
+    bool openFile(const QByteArray &path);
+    bool reload();
+    QString errorString() const { return error; }
 
     bool isDarkTheme() const;
     void setDarkTheme(bool dark);
@@ -54,17 +69,23 @@ public:
 
 private:
     void createMenus();
+    void chooseFile();
+    void showText(const QString &title, const QString &text);
     void applyPalette();
     void removeCatalog();
 
     SyntaxHighlighterPlugin *plugin;
-    QPlainTextEdit *edit;
+    NumberedEditor *edit;
     QSyntaxHighlighter *highlighter;
+    QAction *reloadAction = nullptr;
     QAction *darkAction = nullptr;
     QActionGroup *catalogGroup = nullptr;
     QTranslator *translator = nullptr;
     QLabel *pluginLabel = nullptr;
     QString catalogLocale;
+    QByteArray file;
+    qint64 sizeLimit = 0;
+    QString error;
 };
 
 } // namespace Pysh

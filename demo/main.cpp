@@ -9,6 +9,7 @@
 #include "editorwindow.h"
 #include "highlighterpluginloader.h"
 #include "sourcefile.h"
+#include "standarderror.h"
 #include "standardoutput.h"
 
 #include <QApplication>
@@ -30,8 +31,8 @@
 using namespace Pysh;
 
 namespace {
-constexpr int failure = 1;
-constexpr int usageError = 2;
+constexpr int failure = CommandLine::failure;
+constexpr int usageError = CommandLine::usageError;
 
 // What the command line asks for.
 struct Request
@@ -69,13 +70,14 @@ bool hasDisplay()
 
 // The request, or the exit status of a run that ends with the command line:
 // help, the version, or a usage error, said on err. Needs no display.
-std::optional<Request> parseCommandLine(int argc, char *argv[], QTextStream &err, int *status)
+std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &standardError,
+                                        int *status)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
             QStringLiteral("Shows a Python file coloured by the syntax highlighter plugins."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption pluginsOption(QStringLiteral("plugins"),
                                            QStringLiteral("Load the plugins found in <dir>."),
                                            QStringLiteral("dir"), defaultPluginDirectory());
@@ -99,16 +101,15 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], QTextStream &err
                                  QStringLiteral("[file]"));
 
     const auto usage = [&](const QString &problem) {
-        err << QCoreApplication::applicationName() << ": " << problem << '\n' << parser.helpText();
-        *status = usageError;
+        *status = CommandLine::usage(parser, problem, standardError);
         return std::nullopt;
     };
-    if (!parser.parse(CommandLine::arguments(argc, argv)))
-        return usage(CommandLine::text(parser.errorText()));
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (const std::optional<int> end
+        = CommandLine::process(parser, CommandLine::arguments(argc, argv), standardError)) {
+        *status = *end;
+        return std::nullopt;
+    }
+    QTextStream &err = standardError.messages();
 
     Request request;
     const QStringList files = parser.positionalArguments();
@@ -145,8 +146,7 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], QTextStream &err
     request.dump = parser.isSet(dumpOption);
 
     if (request.showsWindow() && !hasDisplay()) {
-        err << QCoreApplication::applicationName()
-            << ": no display to show the window on; --screenshot and --dump need none" << Qt::endl;
+        err << "no display to show the window on; --screenshot and --dump need none" << Qt::endl;
         *status = usageError;
         return std::nullopt;
     }
@@ -237,12 +237,12 @@ int run(const Request &request, HighlighterPluginLoader &plugins, QTextStream &e
     }
 
     EditorWindow window(plugin, title, *text);
+    window.setSourceFile(request.file, request.sizeLimit);
     // Switched as from the menu, on an editor already coloured.
     if (request.dark)
         window.setDarkTheme(true);
     if (!request.language.isEmpty() && !window.setCatalog(request.language)) {
-        err << QCoreApplication::applicationName() << ": no catalog for " << request.language
-            << "; there are catalogs for "
+        err << "no catalog for " << request.language << "; there are catalogs for "
             << EditorWindow::catalogLocales().join(QLatin1String(", ")) << Qt::endl;
         return usageError;
     }
@@ -251,8 +251,7 @@ int run(const Request &request, HighlighterPluginLoader &plugins, QTextStream &e
     if (request.dump) {
         StandardOutput output;
         if (!window.dump(output.stream()) || !output.finish()) {
-            err << QCoreApplication::applicationName()
-                << ": cannot write the output: " << output.errorString() << Qt::endl;
+            err << "cannot write the output: " << output.errorString() << Qt::endl;
             return failure;
         }
         if (request.screenshot.isEmpty())
@@ -276,7 +275,8 @@ int run(const Request &request, HighlighterPluginLoader &plugins, QTextStream &e
 
 int main(int argc, char *argv[])
 {
-    QTextStream err(stderr);
+    StandardError standardError(QStringLiteral("pythonhighlight-demo"));
+    QTextStream &err = standardError.messages();
     std::optional<Request> request;
     int status = 0;
     {
@@ -284,7 +284,7 @@ int main(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("pythonhighlight-demo"));
         QCoreApplication::setApplicationVersion(QStringLiteral(PYSH_VERSION));
-        request = parseCommandLine(argc, argv, err, &status);
+        request = parseCommandLine(argc, argv, standardError, &status);
     }
     if (!request)
         return status;

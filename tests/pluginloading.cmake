@@ -99,12 +99,8 @@ add_dependencies(pysh_tst_pluginloading pysh_carelesshost)
 # demo itself, also under strace to see which files it opens.
 find_program(PYSH_STRACE strace)
 pysh_add_plugin_test(tst_demohost
-    SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/tst_demohost.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/../demo/editorwindow.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/../demo/highlighterpluginloader.cpp
-    LIBRARIES pysh_hostformatruns Qt6::Widgets)
-target_include_directories(pysh_tst_demohost PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../demo)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_demohost.cpp
+    LIBRARIES pysh_demohost)
 target_compile_definitions(pysh_tst_demohost PRIVATE
     DEMO_FILE="$<TARGET_FILE:pysh_demo>"
     NO_METADATA_FILE="$<TARGET_FILE:pysh_fixture_nometadata>"

@@ -16,6 +16,7 @@
 #include "plugin.h"
 #include "toolrun.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,12 +26,14 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPluginLoader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextStream>
 #include <QtTest>
 
@@ -47,6 +50,8 @@ using namespace Pysh;
 
 namespace {
 const QString pluginFile = QStringLiteral(PLUGIN_FILE);
+// What starts every line the demo prints on stderr.
+const QString demoPrefix = QStringLiteral("pythonhighlight-demo: ");
 
 QByteArray readFile(const QString &path)
 {
@@ -330,6 +335,9 @@ private slots:
     void catalogLookup_data();
     void catalogLookup();
     void editorWindow();
+    void windowOpensFiles();
+    void windowLineNumbers();
+    void windowZoom();
 
 private:
     QTemporaryDir unusablePlugins;
@@ -449,8 +457,8 @@ void tst_DemoHost::demoSkipsBadPlugin()
 
     const QString err = QString::fromLocal8Bit(run.err);
     const QRegularExpression line(
-            QStringLiteral("^%1: skipped: %2$")
-                    .arg(QRegularExpression::escape(dir.filePath(fileName)), reason),
+            QStringLiteral("^%1%2: skipped: %3$")
+                    .arg(demoPrefix, QRegularExpression::escape(dir.filePath(fileName)), reason),
             QRegularExpression::MultilineOption);
     QVERIFY2(line.match(err).hasMatch(), qPrintable(err));
     QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
@@ -526,8 +534,9 @@ void tst_DemoHost::demoTakesPluginOnce()
     const ToolRun run = dumpWithPlugins(dir.path(), wrapper);
     QVERIFY2(dumpedTheFixture(run), run.err.constData());
     const QString err = QString::fromLocal8Bit(run.err);
-    QVERIFY2(err.contains(QStringLiteral("%1: skipped: a duplicate of %2\n")
-                                  .arg(dir.filePath(duplicate), dir.filePath(loaded))),
+    QVERIFY2(err.contains(demoPrefix
+                          + QStringLiteral("%1: skipped: a duplicate of %2\n")
+                                    .arg(dir.filePath(duplicate), dir.filePath(loaded))),
              qPrintable(err));
     QCOMPARE(err.count(QLatin1String(": skipped: ")), 1);
 
@@ -587,7 +596,7 @@ void tst_DemoHost::demoDump()
 
     const QString err = QString::fromLocal8Bit(run.err);
     for (const QString &line : std::as_const(diagnostics))
-        QVERIFY2(err.contains(line), qPrintable(err));
+        QVERIFY2(err.contains(demoPrefix + line), qPrintable(err));
     // Nothing but those: no word from Qt on a normal run.
     QCOMPARE(err.count(QLatin1Char('\n')), diagnostics.size());
     // Plugins of another kind are ruled out before they are loaded.
@@ -612,7 +621,7 @@ void tst_DemoHost::demoErrors_data()
     // A usage error, which names the catalogs there are.
     QTest::newRow("unknown catalog")
             << QStringList{QStringLiteral("--language"), QStringLiteral("xx_XX"), sample}
-            << QStringLiteral("pythonhighlight-demo: no catalog for xx_XX; there are catalogs for "
+            << QStringLiteral("no catalog for xx_XX; there are catalogs for "
                               "af_ZA, ar_SA, be_BY, ")
             << 2;
 }
@@ -628,7 +637,7 @@ void tst_DemoHost::demoErrors()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.err).contains(demoPrefix + message), run.err.constData());
 }
 
 void tst_DemoHost::demoNamesPathOnce_data()
@@ -688,7 +697,7 @@ void tst_DemoHost::demoNamesPathOnce()
 
     // One line names the path, and gives the reason once.
     const QString err = QString::fromLocal8Bit(run.err);
-    QVERIFY2(err.contains(message + QLatin1Char('\n')), qPrintable(err));
+    QVERIFY2(err.contains(demoPrefix + message + QLatin1Char('\n')), qPrintable(err));
     QCOMPARE(err.count(path), 1);
 }
 
@@ -771,7 +780,8 @@ void tst_DemoHost::demoScreenshotErrors()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     const QString err = QString::fromLocal8Bit(run.err);
-    QVERIFY2(err.contains(png + QStringLiteral(": cannot write the screenshot: ") + reason),
+    QVERIFY2(err.contains(demoPrefix + png + QStringLiteral(": cannot write the screenshot: ")
+                          + reason),
              qPrintable(err));
     // No cut PNG, and no temporary file, is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -853,6 +863,155 @@ void tst_DemoHost::editorWindow()
     }
     plugins.unloadAll();
     QCOMPARE(diagnostics, QString());
+}
+
+namespace {
+// The window's action with the shortcut, as a person finds it.
+QAction *actionWithShortcut(const QWidget &window, const QKeySequence &shortcut)
+{
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->shortcuts().contains(shortcut))
+            return action;
+    }
+    return nullptr;
+}
+} // namespace
+
+// File > Open and File > Reload: the text and title change, the colours
+// follow, and a file that cannot be shown leaves the text as it was.
+void tst_DemoHost::windowOpensFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("code.py")));
+    QFile file(QFile::decodeName(path));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("def f():\n    return 1\n") > 0);
+    file.close();
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader plugins(stream);
+    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    {
+        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("Sample"),
+                            QStringLiteral("x = 1"));
+        QAction *reload = actionWithShortcut(window, QKeySequence::Refresh);
+        QVERIFY(reload);
+        QVERIFY(actionWithShortcut(window, QKeySequence::Open));
+        // The sample code has no file to read again.
+        QVERIFY(!reload->isEnabled());
+        QVERIFY(!window.reload());
+
+        QVERIFY(window.openFile(path));
+        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("def f():\n    return 1\n"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("code.py - Python"));
+        QVERIFY(reload->isEnabled());
+        QCoreApplication::processEvents();
+        QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
+                 QStringLiteral("Keyword:3 Foreground:1 Keyword:1 Foreground:3"));
+
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && file.write("# gone\n") > 0);
+        file.close();
+        reload->trigger();
+        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("# gone\n"));
+        QCoreApplication::processEvents();
+        QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
+                 QStringLiteral("Comment:6"));
+
+        // Refused as the tools refuse it, with the reason in the status bar.
+        for (const QByteArray &bad : {QFile::encodeName(dir.filePath(QStringLiteral("no.py"))),
+                                      QFile::encodeName(dir.path())}) {
+            QVERIFY(!window.openFile(bad));
+            QCOMPARE(window.editor()->toPlainText(), QStringLiteral("# gone\n"));
+            QCOMPARE(window.windowTitle(), QStringLiteral("code.py - Python"));
+            QVERIFY2(window.statusBar()->currentMessage().endsWith(window.errorString()),
+                     qPrintable(window.statusBar()->currentMessage()));
+        }
+        QCOMPARE(window.errorString(), QStringLiteral("not a regular file (a directory)"));
+        // Reload still reads the file last shown.
+        QCOMPARE(window.sourceFile(), path);
+        QVERIFY(QFile::remove(QFile::decodeName(path)));
+        QVERIFY(!window.reload());
+        QCOMPARE(window.errorString(), QStringLiteral("no such file"));
+    }
+    plugins.unloadAll();
+}
+
+// The block numbers in a margin wide enough for the last one, painted in it.
+void tst_DemoHost::windowLineNumbers()
+{
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader plugins(stream);
+    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    {
+        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("code.py"),
+                            QStringLiteral("x = 1\n").repeated(9));
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int narrow = window.editor()->viewport()->x();
+        QVERIFY(narrow > 0);
+
+        // The margin holds the numbers' ink, and nothing else does: the
+        // first line's text starts right of it.
+        const QImage shot = window.editor()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The margin's background, below the last number.
+        const int background = qGray(shot.pixel(narrow / 2, shot.height() - 4));
+        int ink = 0;
+        // Inside the editor's frame.
+        for (int y = 2; y < shot.height() - 2; ++y) {
+            for (int x = 2; x < narrow - 2; ++x)
+                ink += qAbs(qGray(shot.pixel(x, y)) - background) > 40;
+        }
+        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+
+        window.editor()->setPlainText(QStringLiteral("x = 1\n").repeated(1200));
+        QCoreApplication::processEvents();
+        const int wide = window.editor()->viewport()->x();
+        const int digit = window.editor()->fontMetrics().horizontalAdvance(QLatin1Char('9'));
+        // From two digits' room to four.
+        QCOMPARE(wide - narrow, 2 * digit);
+    }
+    plugins.unloadAll();
+}
+
+// Ctrl++, Ctrl+- and Ctrl+0 change the editor's font size in whole points,
+// and the margin grows with it.
+void tst_DemoHost::windowZoom()
+{
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader plugins(stream);
+    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    {
+        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("code.py"),
+                            QStringLiteral("x = 1\n"));
+        QAction *zoomIn = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+        QAction *zoomOut = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+        QAction *actualSize = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_0));
+        QVERIFY(zoomIn && zoomOut && actualSize);
+        QCOMPARE(actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Equal)), zoomIn);
+
+        QPlainTextEdit *editor = window.editor();
+        const qreal size = editor->font().pointSizeF();
+        const int margin = editor->viewport()->x();
+        zoomIn->trigger();
+        zoomIn->trigger();
+        QCOMPARE(editor->font().pointSizeF(), size + 2);
+        QVERIFY(editor->viewport()->x() > margin);
+        zoomOut->trigger();
+        QCOMPARE(editor->font().pointSizeF(), size + 1);
+        actualSize->trigger();
+        QCOMPARE(editor->font().pointSizeF(), size);
+        QCOMPARE(editor->viewport()->x(), margin);
+        // Out as far as it goes, the text is still there to read.
+        for (int i = 0; i < 100; ++i)
+            zoomOut->trigger();
+        QVERIFY(editor->font().pointSizeF() >= 4);
+    }
+    plugins.unloadAll();
 }
 
 QTEST_MAIN(tst_DemoHost)

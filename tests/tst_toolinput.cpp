@@ -158,7 +158,14 @@ private slots:
     void toolsCommandLine();
     void toolsTakeNamesAsBytes_data();
     void toolsTakeNamesAsBytes();
+    void dumpFormats_data();
+    void dumpFormats();
+    void dumpColoursAsTheHost();
+    void dumpStandardInput_data();
+    void dumpStandardInput();
     void dumpLayout();
+    void manualPages_data();
+    void manualPages();
 
 private:
     QTemporaryDir dir;
@@ -461,7 +468,8 @@ void tst_ToolInput::toolsRefuse()
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     const QString err = QString::fromLocal8Bit(run.err);
-    const QString line = path + QStringLiteral(": ") + reason + QLatin1Char('\n');
+    const QString line = QFileInfo(tool).fileName() + QStringLiteral(": ") + path
+            + QStringLiteral(": ") + reason + QLatin1Char('\n');
     QVERIFY2(err.contains(line), qPrintable(err));
     QCOMPARE(err.count(path), 1);
 }
@@ -525,7 +533,9 @@ void tst_ToolInput::toolsDecode()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(QString::fromUtf8(run.out), out);
     // Nothing else on stderr: no word from Qt on a normal run.
-    QCOMPARE(QString::fromLocal8Bit(run.err), err.isEmpty() ? QString() : path + err);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             err.isEmpty() ? QString()
+                           : QFileInfo(tool).fileName() + QStringLiteral(": ") + path + err);
 }
 
 void tst_ToolInput::toolsSizeOption_data()
@@ -583,7 +593,9 @@ void tst_ToolInput::toolsSizeOption()
                 QStringLiteral("0 0 %1:%2\n").arg(comment).arg(size - 1)));
     } else {
         QVERIFY(run.out.isEmpty());
-        QVERIFY2(errors.contains(err.startsWith(u':') ? path + err : err), qPrintable(errors));
+        const QString line = QFileInfo(tool).fileName() + QStringLiteral(": ")
+                + (err.startsWith(u':') ? path + err : err);
+        QVERIFY2(errors.contains(line), qPrintable(errors));
     }
 }
 
@@ -644,7 +656,9 @@ void tst_ToolInput::toolsMemoryLimit()
     if (err.isEmpty()) {
         QCOMPARE(errors, QString());
     } else {
-        QVERIFY2(errors.startsWith(path + QStringLiteral(": ") + err), qPrintable(errors));
+        QVERIFY2(errors.startsWith(QFileInfo(tool).fileName() + QStringLiteral(": ") + path
+                                   + QStringLiteral(": ") + err),
+                 qPrintable(errors));
         QCOMPARE(run.out, QByteArray());
     }
 }
@@ -652,25 +666,36 @@ void tst_ToolInput::toolsMemoryLimit()
 void tst_ToolInput::toolsWriteErrors_data()
 {
     QTest::addColumn<QString>("tool");
+    // The tool's options; none for a dump of some 40 KiB.
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("reason");
 
     for (const QString &tool : {dumpTool, demoTool}) {
         const QByteArray name = QFileInfo(tool).fileName().toLatin1();
         QTest::addRow("%s: /dev/full", name.constData())
-                << tool << QStringLiteral("/dev/full") << QStringLiteral("No space left on device");
+                << tool << QStringList() << QStringLiteral("/dev/full")
+                << QStringLiteral("No space left on device");
         // The reader has gone, and SIGPIPE is ignored: the write fails.
         QTest::addRow("%s: closed pipe", name.constData())
-                << tool << QStringLiteral("pipe") << QStringLiteral("Broken pipe");
+                << tool << QStringList() << QStringLiteral("pipe") << QStringLiteral("Broken pipe");
         // As a full disk does, without one: the file may grow to 4 KiB only.
         QTest::addRow("%s: file size limit", name.constData())
-                << tool << QStringLiteral("file") << QStringLiteral("File too large");
+                << tool << QStringList() << QStringLiteral("file")
+                << QStringLiteral("File too large");
+        // What the command line prints is written as carefully.
+        for (const char *option : {"--help", "--help-all", "--version"}) {
+            QTest::addRow("%s: %s into /dev/full", name.constData(), option)
+                    << tool << QStringList{QLatin1String(option)} << QStringLiteral("/dev/full")
+                    << QStringLiteral("No space left on device");
+        }
     }
 }
 
 void tst_ToolInput::toolsWriteErrors()
 {
     QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, output);
     QFETCH(QString, reason);
 
@@ -688,7 +713,9 @@ void tst_ToolInput::toolsWriteErrors()
         QCOMPARE(::pipe(pipeEnds), 0);
         ::close(pipeEnds[0]);
     }
-    const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path), [&](QProcess &process) {
+    if (arguments.isEmpty())
+        arguments = dumpArguments(tool, path);
+    const ToolRun run = ToolRun::run(tool, arguments, [&](QProcess &process) {
         if (output == QLatin1String("/dev/full"))
             process.setStandardOutputFile(output);
         else if (output == QLatin1String("file"))
@@ -727,12 +754,31 @@ void tst_ToolInput::toolsCommandLine_data()
         const QString usage = QStringLiteral("Usage: ") + tool;
         QTest::addRow("%s: --help", row.constData())
                 << tool << QStringList{QStringLiteral("--help")} << 0 << usage << QString();
+        QTest::addRow("%s: --help-all", row.constData())
+                << tool << QStringList{QStringLiteral("--help-all")} << 0 << usage << QString();
+        QTest::addRow("%s: --help among other arguments", row.constData())
+                << tool << QStringList{code, QStringLiteral("--help"), code} << 0 << usage
+                << QString();
         QTest::addRow("%s: --version", row.constData())
                 << tool << QStringList{QStringLiteral("--version")} << 0
                 << name + QStringLiteral(" " PYSH_VERSION) << QString();
         QTest::addRow("%s: unknown option", row.constData())
                 << tool << QStringList{QStringLiteral("--colour"), code} << 2 << QString()
                 << name + QStringLiteral(": Unknown option 'colour'.");
+        // Qt's own options are taken neither by the tools nor, behind them, by
+        // the GUI application.
+        QTest::addRow("%s: Qt's option", row.constData())
+                << tool
+                << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), code} << 2
+                << QString()
+                << name
+                        + QStringLiteral(": Unknown option 'platform'. Qt's own options are not "
+                                         "taken: set QT_QPA_PLATFORM instead.");
+        QTest::addRow("%s: single-dash word", row.constData())
+                << tool
+                << (QStringList{QStringLiteral("-max-size"), QStringLiteral("1")}
+                    + dumpArguments(tool, code))
+                << 0 << QStringLiteral("0 0 ") << QString();
         QTest::addRow("%s: option without its value", row.constData())
                 << tool << QStringList{code, QStringLiteral("--max-size")} << 2 << QString()
                 << name + QStringLiteral(": Missing value after '--max-size'.");
@@ -793,7 +839,7 @@ void tst_ToolInput::toolsTakeNamesAsBytes_data()
             << QStringList{QStringLiteral("--dump"), QStringLiteral(FIXTURE_DIR "/dump.py"),
                            QStringLiteral("--plugins")}
             << plugins << 1
-            << QFile::decodeName(plugins)
+            << QStringLiteral("pythonhighlight-demo: ") + QFile::decodeName(plugins)
                     + QStringLiteral(": cannot load plugins from a directory whose name is not "
                                      "valid UTF-8\n");
     // The screenshot is saved by a name in text too: the demo refuses what it
@@ -803,7 +849,7 @@ void tst_ToolInput::toolsTakeNamesAsBytes_data()
             << demoTool
             << QStringList{QStringLiteral(FIXTURE_DIR "/dump.py"), QStringLiteral("--screenshot")}
             << screenshot << 1
-            << QFile::decodeName(screenshot)
+            << QStringLiteral("pythonhighlight-demo: ") + QFile::decodeName(screenshot)
                     + QStringLiteral(": cannot save a screenshot under a name that is not valid "
                                      "UTF-8\n");
 }
@@ -857,6 +903,165 @@ void tst_ToolInput::toolsTakeNamesAsBytes()
     }
 }
 
+namespace {
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(FIXTURE_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+void tst_ToolInput::dumpFormats_data()
+{
+    QTest::addColumn<QStringList>("options");
+    // The committed output for fixtures/colours.py.
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("default") << QStringList() << QStringLiteral("colours.states");
+    QTest::newRow("states") << QStringList{QStringLiteral("--format"), QStringLiteral("states")}
+                            << QStringLiteral("colours.states");
+    QTest::newRow("ansi") << QStringList{QStringLiteral("--format"), QStringLiteral("ansi")}
+                          << QStringLiteral("colours.ansi");
+    QTest::newRow("ansi, dark") << QStringList{QStringLiteral("--dark"), QStringLiteral("--format"),
+                                               QStringLiteral("ansi")}
+                                << QStringLiteral("colours-dark.ansi");
+    QTest::newRow("html") << QStringList{QStringLiteral("--format"), QStringLiteral("html")}
+                          << QStringLiteral("colours.html");
+    QTest::newRow("html, dark") << QStringList{QStringLiteral("--format"), QStringLiteral("html"),
+                                               QStringLiteral("--dark")}
+                                << QStringLiteral("colours-dark.html");
+}
+
+void tst_ToolInput::dumpFormats()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, expected);
+
+    const ToolRun run = ToolRun::run(
+            dumpTool, options + QStringList{QStringLiteral(FIXTURE_DIR "/colours.py")});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.err, QByteArray());
+    const QByteArray wanted = fixture(expected);
+    QVERIFY(!wanted.isEmpty());
+    QCOMPARE(run.out, wanted);
+}
+
+// The dump tool maps States to the host's format classes itself: its page
+// colours every run as the plugin, loaded by the demo host, does.
+void tst_ToolInput::dumpColoursAsTheHost()
+{
+    const QString code = QStringLiteral(FIXTURE_DIR "/colours.py");
+    const ToolRun html
+            = ToolRun::run(dumpTool, {QStringLiteral("--format"), QStringLiteral("html"), code});
+    const ToolRun host = ToolRun::run(demoTool, {QStringLiteral("--dump"), code});
+    QVERIFY(html.finished && html.exitCode == 0);
+    QVERIFY(host.finished && host.exitCode == 0);
+
+    // Each block's runs as "style|length", plain text as "-|length".
+    const QString page = QString::fromUtf8(html.out);
+    const qsizetype start = page.indexOf(u'>', page.indexOf(QLatin1String("<pre"))) + 1;
+    const QStringList lines
+            = page.mid(start, page.indexOf(QLatin1String("</pre>")) - start).split(u'\n');
+    const QRegularExpression span(QStringLiteral("<span style=\"([^\"]*)\">(.*?)</span>"));
+    const auto unescapedLength = [](QString text) {
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        return text.size();
+    };
+    QList<QStringList> pageRuns;
+    for (const QString &line : lines) {
+        QStringList runs;
+        qsizetype at = 0;
+        for (const QRegularExpressionMatch &match : span.globalMatch(line)) {
+            if (match.capturedStart() > at)
+                runs << QStringLiteral("-|%1").arg(
+                        unescapedLength(line.mid(at, match.capturedStart() - at)));
+            runs << QStringLiteral("%1|%2")
+                            .arg(match.captured(1))
+                            .arg(unescapedLength(match.captured(2)));
+            at = match.capturedEnd();
+        }
+        if (at < line.size())
+            runs << QStringLiteral("-|%1").arg(unescapedLength(line.mid(at)));
+        pageRuns.append(runs);
+    }
+
+    // The demo's runs in the host's classes, each class given the page's
+    // style for it where it first shows: all must agree with that.
+    const QStringList hostLines = QString::fromUtf8(host.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(hostLines.size(), pageRuns.size());
+    QHash<QString, QString> styleOf{{QStringLiteral("Foreground"), QStringLiteral("-")}};
+    for (qsizetype i = 0; i < hostLines.size(); ++i) {
+        const QString runs = hostLines[i].section(u' ', 2);
+        QStringList expected;
+        if (runs != QLatin1String("-")) {
+            for (const QString &run : runs.split(u' ')) {
+                const QString kind = run.section(u':', 0, 0);
+                const QString style = pageRuns[i].value(expected.size()).section(u'|', 0, 0);
+                if (!styleOf.contains(kind) && !styleOf.values().contains(style))
+                    styleOf.insert(kind, style);
+                expected << styleOf.value(kind, QStringLiteral("?")) + u'|' + run.section(u':', 1);
+            }
+        }
+        QCOMPARE(pageRuns[i], expected);
+    }
+    QCOMPARE(styleOf.size(), 5);
+}
+
+void tst_ToolInput::dumpStandardInput_data()
+{
+    // A shell command; $tool is the dump tool, $fixture fixtures/colours.py.
+    QTest::addColumn<QString>("command");
+    // The committed output expected, or none.
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+
+    const QString prefix = QStringLiteral("pythonhighlight-dump: standard input: ");
+    QTest::newRow("pipe") << QStringLiteral("cat \"$fixture\" | \"$tool\" -")
+                          << QStringLiteral("colours.states") << 0 << QString();
+    QTest::newRow("regular file") << QStringLiteral("\"$tool\" - < \"$fixture\"")
+                                  << QStringLiteral("colours.states") << 0 << QString();
+    QTest::newRow("invalid UTF-8")
+            << QStringLiteral("printf '# \\377\\n' | \"$tool\" -") << QString() << 0
+            << prefix + QStringLiteral("invalid UTF-8 replaced by U+FFFD\n");
+    // Read to the limit and no further.
+    QTest::newRow("endless pipe") << QStringLiteral("yes | \"$tool\" --max-size 1 -") << QString()
+                                  << 1
+                                  << prefix
+                    + QStringLiteral("too large: over the limit of 1048576 bytes (--max-size "
+                                     "raises it)\n");
+    QTest::newRow("directory") << QStringLiteral("\"$tool\" - < /") << QString() << 1
+                               << prefix + QStringLiteral("not a regular file (a directory)\n");
+}
+
+void tst_ToolInput::dumpStandardInput()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+
+    const ToolRun run = ToolRun::run(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, QStringLiteral("sh")},
+            [](QProcess &process) {
+                QProcessEnvironment environment = process.processEnvironment();
+                environment.insert(QStringLiteral("tool"), dumpTool);
+                environment.insert(QStringLiteral("fixture"),
+                                   QStringLiteral(FIXTURE_DIR "/colours.py"));
+                process.setProcessEnvironment(environment);
+            });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(QString::fromLocal8Bit(run.err), err);
+    if (!expected.isEmpty())
+        QCOMPARE(run.out, fixture(expected));
+    else if (exitCode != 0)
+        QCOMPARE(run.out, QByteArray());
+}
+
 void tst_ToolInput::dumpLayout()
 {
     // The dump tool lays its document out as a plain-text editor does: the
@@ -868,6 +1073,91 @@ void tst_ToolInput::dumpLayout()
                            {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), dumpTool});
     QVERIFY(run.finished && run.exitCode == 0);
     QVERIFY(run.out.contains(" _ZN24QPlainTextDocumentLayoutC1EP13QTextDocument"));
+}
+
+namespace {
+// A manual page's text as roff source with its escapes for dashes and fonts
+// undone and its comments dropped, one line per source line.
+QStringList manualLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines;
+    for (QString line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String(".\\\"")))
+            continue;
+        line.replace(QLatin1String("\\-"), QLatin1String("-"));
+        line.remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]")));
+        lines.append(line);
+    }
+    return lines;
+}
+
+// An option name standing on its own: "--help" is not in "--help-all".
+QRegularExpression optionPattern(const QString &name)
+{
+    return QRegularExpression(
+            QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(QRegularExpression::escape(name)));
+}
+} // namespace
+
+void tst_ToolInput::manualPages_data()
+{
+    QTest::addColumn<QString>("tool");
+    for (const QString &tool : {dumpTool, demoTool})
+        QTest::newRow(qPrintable(QFileInfo(tool).fileName())) << tool;
+}
+
+void tst_ToolInput::manualPages()
+{
+    QFETCH(QString, tool);
+
+    const ToolRun help = ToolRun::run(tool, {QStringLiteral("--help")}, withoutDisplay);
+    QVERIFY(help.finished && help.exitCode == 0);
+    const QString helpText = QString::fromUtf8(help.out);
+    const QStringList page
+            = manualLines(QStringLiteral(MANUAL_DIR "/%1.1").arg(QFileInfo(tool).fileName()));
+    QVERIFY(!page.isEmpty());
+    const QString pageText = page.join(u' ').simplified();
+
+    // Every option of --help, with the name of its value, and every default.
+    const QRegularExpression optionLine(QStringLiteral("^  (-[^ ].*?)(?: <(\\w+)>)?(?:  |$)"),
+                                        QRegularExpression::MultilineOption);
+    QStringList helpNames;
+    for (const QRegularExpressionMatch &line : optionLine.globalMatch(helpText)) {
+        const QStringList names = line.captured(1).split(QStringLiteral(", "));
+        helpNames += names;
+        for (const QString &name : names) {
+            QVERIFY2(optionPattern(name).match(pageText).hasMatch(), qPrintable(name));
+            if (!line.captured(2).isEmpty() && name.startsWith(QLatin1String("--"))) {
+                const QRegularExpression withValue(
+                        QStringLiteral("%1 \"? *%2\\b")
+                                .arg(QRegularExpression::escape(name), line.captured(2)));
+                QVERIFY2(withValue.match(pageText).hasMatch(),
+                         qPrintable(name + QStringLiteral(" <") + line.captured(2) + u'>'));
+            }
+        }
+    }
+    QVERIFY(helpNames.contains(QLatin1String("--version")));
+    QVERIFY(helpNames.contains(QLatin1String("--help-all")));
+    const QRegularExpression defaultValue(QStringLiteral("\\(default ([^)]+)\\)"));
+    int defaults = 0;
+    for (const QRegularExpressionMatch &match : defaultValue.globalMatch(helpText.simplified())) {
+        ++defaults;
+        QVERIFY2(pageText.contains(match.captured(0)), qPrintable(match.captured(0)));
+    }
+    QVERIFY(defaults > 0);
+
+    // And no option in the page that --help no longer has.
+    for (qsizetype i = 0; i + 1 < page.size(); ++i) {
+        if (page[i] != QLatin1String(".TP") || !page[i + 1].contains(QLatin1String(" -")))
+            continue;
+        const QRegularExpression name(QStringLiteral("(?<![\\w-])--?[\\w?][\\w-]*"));
+        for (const QRegularExpressionMatch &match : name.globalMatch(page[i + 1]))
+            QVERIFY2(helpNames.contains(match.captured(0)), qPrintable(match.captured(0)));
+    }
+    QVERIFY(page.contains(QLatin1String(".SH EXIT STATUS")));
 }
 
 QTEST_GUILESS_MAIN(tst_ToolInput)

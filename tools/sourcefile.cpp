@@ -293,6 +293,33 @@ bool SourceFile::open(int descriptor, qint64 sizeLimit)
     return true;
 }
 
+bool SourceFile::openStandardInput(qint64 sizeLimit)
+{
+    // A descriptor of its own, which read() may close.
+    const int descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    struct stat status;
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+        close();
+        content.clear();
+        mended.clear();
+        error = cannotRead(qt_error_string(errno));
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return false;
+    }
+    if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISSOCK(status.st_mode))
+        return open(descriptor, sizeLimit);
+
+    close();
+    content.clear();
+    error.clear();
+    mended.clear();
+    fd = descriptor;
+    size = 0;
+    limit = sizeLimit;
+    return true;
+}
+
 void SourceFile::close()
 {
     if (fd >= 0)
@@ -391,6 +418,20 @@ std::optional<QString> SourceFile::load(const QByteArray &path, qint64 sizeLimit
     }
     if (!file.warning().isEmpty())
         diagnostics << QFile::decodeName(path) << ": " << file.warning() << Qt::endl;
+    return file.text();
+}
+
+std::optional<QString> SourceFile::loadStandardInput(qint64 sizeLimit, QTextStream &diagnostics,
+                                                     qint64 memoryPerByte)
+{
+    SourceFile file;
+    file.setMemoryPerByte(memoryPerByte);
+    if (!file.openStandardInput(sizeLimit) || !file.read()) {
+        diagnostics << "standard input: " << file.errorString() << Qt::endl;
+        return std::nullopt;
+    }
+    if (!file.warning().isEmpty())
+        diagnostics << "standard input: " << file.warning() << Qt::endl;
     return file.text();
 }
 

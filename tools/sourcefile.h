@@ -60,6 +60,10 @@ public:
     // then owns: what a path named at the time it was looked at may have
     // been replaced since.
     bool open(int descriptor, qint64 sizeLimit = defaultSizeLimit);
+    // The process's standard input, which may also be a pipe or a terminal:
+    // those give no size, and read() reads them to their end within the size
+    // limit. Anything else is checked as open() checks a file.
+    bool openStandardInput(qint64 sizeLimit = defaultSizeLimit);
     // Reads the bytes the file had when it was opened, no more, and decodes
     // them. A file that gave no size when opened, as those of /proc do, or
     // only an upper bound, as those of /sys do, is read to its end within the
@@ -80,6 +84,9 @@ public:
                                        QTextStream &diagnostics, qint64 memoryPerByte = 0);
     static std::optional<QString> load(const QString &path, qint64 sizeLimit,
                                        QTextStream &diagnostics, qint64 memoryPerByte = 0);
+    // The same for standard input, whose lines start with "standard input".
+    static std::optional<QString> loadStandardInput(qint64 sizeLimit, QTextStream &diagnostics,
+                                                    qint64 memoryPerByte = 0);
 
 private:
     void close();

@@ -3,16 +3,20 @@
 
 // Prints how the Python highlighter colours a file: one line per block,
 // "<blockNumber> <blockState> <runs>", where runs gives the State of each UTF-16
-// code unit as "state:count" runs ("-" for an empty block).
+// code unit as "state:count" runs ("-" for an empty block); or the file's text
+// in the host theme's colours, for a terminal or as a web page.
 
 #include "batchmessages.h"
+#include "blockprinter.h"
 #include "commandline.h"
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
 #include "sourcefile.h"
+#include "standarderror.h"
 #include "standardoutput.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -25,40 +29,50 @@
 using namespace Pysh;
 
 namespace {
-constexpr int failure = 1;
-constexpr int usageError = 2;
-
 struct Request
 {
-    QByteArray path;
+    QByteArray path; // "-" for standard input
     qint64 sizeLimit = SourceFile::defaultSizeLimit;
+    BlockPrinter::Format format = BlockPrinter::States;
+    HostTheme::Variant variant = HostTheme::Light;
+
+    bool readsStandardInput() const { return path == "-"; }
 };
 
 // The file and the limit asked for, or the exit status of a run that ends
 // with the command line: help, the version, or a usage error, said on err.
-std::optional<Request> parseCommandLine(int argc, char *argv[], QTextStream &err, int *status)
+std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &err, int *status)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
             QStringLiteral("Prints how the Python highlighter colours a file, block by block."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QStringList formats = BlockPrinter::formatNames();
+    const QCommandLineOption formatOption(
+            QStringLiteral("format"),
+            QStringLiteral("Print <format> (default %1): %1 of each block, %2 for a terminal or "
+                           "%3 for a web page.")
+                    .arg(formats[BlockPrinter::States], formats[BlockPrinter::Ansi],
+                         formats[BlockPrinter::Html]),
+            QStringLiteral("format"), formats[BlockPrinter::States]);
+    const QCommandLineOption darkOption(QStringLiteral("dark"),
+                                        QStringLiteral("Colour with the dark theme."));
     const QCommandLineOption sizeLimitOption = SourceFile::sizeLimitOption();
-    parser.addOption(sizeLimitOption);
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The Python file."),
+    parser.addOptions({formatOption, darkOption, sizeLimitOption});
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("The Python file; - reads standard input."),
                                  QStringLiteral("FILE.py"));
 
     const auto usage = [&](const QString &problem) {
-        err << QCoreApplication::applicationName() << ": " << problem << '\n' << parser.helpText();
-        *status = usageError;
+        *status = CommandLine::usage(parser, problem, err);
         return std::nullopt;
     };
-    if (!parser.parse(CommandLine::arguments(argc, argv)))
-        return usage(CommandLine::text(parser.errorText()));
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (const std::optional<int> end
+        = CommandLine::process(parser, CommandLine::arguments(argc, argv), err)) {
+        *status = *end;
+        return std::nullopt;
+    }
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
         return usage(QStringLiteral("no file given"));
@@ -71,13 +85,21 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], QTextStream &err
     if (!sizeLimit)
         return usage(QStringLiteral("--max-size takes a positive whole number of MiB"));
     request.sizeLimit = *sizeLimit;
+    const std::optional<BlockPrinter::Format> format
+            = BlockPrinter::formatNamed(parser.value(formatOption));
+    if (!format) {
+        return usage(QStringLiteral("--format takes %1").arg(formats.join(QLatin1String(", "))));
+    }
+    request.format = *format;
+    request.variant = parser.isSet(darkOption) ? HostTheme::Dark : HostTheme::Light;
     return request;
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QTextStream err(stderr);
+    StandardError standardError(QStringLiteral("pythonhighlight-dump"));
+    QTextStream &err = standardError.messages();
     std::optional<Request> request;
     int status = 0;
     {
@@ -85,7 +107,7 @@ int main(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("pythonhighlight-dump"));
         QCoreApplication::setApplicationVersion(QStringLiteral(PYSH_VERSION));
-        request = parseCommandLine(argc, argv, err, &status);
+        request = parseCommandLine(argc, argv, standardError, &status);
     }
     if (!request)
         return status;
@@ -99,10 +121,11 @@ int main(int argc, char *argv[])
     // Measured peak for one long line: 40 bytes per byte of file (22 for
     // ordinary code).
     constexpr qint64 memoryPerByte = 40;
-    const std::optional<QString> text
-            = SourceFile::load(request->path, request->sizeLimit, err, memoryPerByte);
+    const std::optional<QString> text = request->readsStandardInput()
+            ? SourceFile::loadStandardInput(request->sizeLimit, err, memoryPerByte)
+            : SourceFile::load(request->path, request->sizeLimit, err, memoryPerByte);
     if (!text)
-        return failure;
+        return CommandLine::failure;
 
     // Laid out as a plain-text editor lays it out: the default layout of a
     // document takes time that grows with the square of the number of lines.
@@ -123,6 +146,12 @@ int main(int argc, char *argv[])
     constexpr int linesAtOnce = 4096;
     StandardOutput output;
     QTextStream &out = output.stream();
+    const std::unique_ptr<BlockPrinter> printer
+            = BlockPrinter::create(request->format, request->variant);
+    printer->begin(out,
+                   request->readsStandardInput()
+                           ? QStringLiteral("standard input")
+                           : QFileInfo(QFile::decodeName(request->path)).fileName());
     QTextCursor end(&document);
     QTextBlock block = document.begin();
     qsizetype done = 0;
@@ -138,16 +167,16 @@ int main(int argc, char *argv[])
         const bool complete = done >= text->size();
         for (; block.isValid() && output.isGood() && (complete || block != document.lastBlock());
              block = block.next()) {
-            out << block.blockNumber() << ' ' << block.userState() << ' '
-                << FormatReadback::runsOf(block, &FormatReadback::numberName) << '\n';
+            printer->print(out, block);
         }
         if (complete)
             break;
     }
+    if (output.isGood())
+        printer->end(out);
     if (!output.finish()) {
-        err << "pythonhighlight-dump: cannot write the output: " << output.errorString()
-            << Qt::endl;
-        return failure;
+        err << "cannot write the output: " << output.errorString() << Qt::endl;
+        return CommandLine::failure;
     }
     return 0;
 }
