@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -111,6 +112,54 @@ QStringList dumpArguments(const QString &tool, const QString &path)
     return tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
 }
 
+// How a tool ran with its standard output on a pipe whose reader has gone
+// (SIGPIPE ignored): its exit code (-1 if it did not exit), what it printed on
+// stderr and its peak resident memory in KiB.
+struct ReaderGoneRun
+{
+    int exitCode = -1;
+    QByteArray err;
+    qint64 peakKiB = 0;
+};
+
+ReaderGoneRun runWithReaderGone(const QString &tool, const QString &path, const QString &errFile)
+{
+    // Forked and waited for here, not by QProcess, for the child's own
+    // resource usage. Everything the child needs is made before the fork.
+    ReaderGoneRun result;
+    const QByteArray program = QFile::encodeName(tool);
+    const QByteArray argument = QFile::encodeName(path);
+    char *const argv[] = {const_cast<char *>(program.constData()),
+                          const_cast<char *>(argument.constData()), nullptr};
+    int ends[2];
+    const int err = ::open(QFile::encodeName(errFile).constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (err < 0 || ::pipe2(ends, O_CLOEXEC) != 0)
+        return result;
+    ::close(ends[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    ::close(err);
+    int status = 0;
+    struct rusage usage = {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
+        return result;
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    QFile errors(errFile);
+    if (errors.open(QIODevice::ReadOnly))
+        result.err = errors.readAll();
+    result.peakKiB = usage.ru_maxrss;
+    return result;
+}
+
 // A process with no display to show a window on.
 void withoutDisplay(QProcess &process)
 {
@@ -153,6 +202,7 @@ private slots:
     void toolsMemoryLimit();
     void toolsWriteErrors_data();
     void toolsWriteErrors();
+    void dumpStopsWhenReaderHasGone();
     void toolsCommandLine_data();
     void toolsCommandLine();
     void toolsTakeNamesAsBytes_data();
@@ -612,17 +662,26 @@ void tst_ToolInput::toolsWriteErrors_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("lines");
 
+    // 2000 lines give some 40 KiB of dump, more than a stream buffers at
+    // once; the dump of one line is written by the final flush alone.
     for (const QString &tool : {dumpTool, demoTool}) {
         const QByteArray name = QFileInfo(tool).fileName().toLatin1();
         QTest::addRow("%s: /dev/full", name.constData())
-                << tool << QStringLiteral("/dev/full") << QStringLiteral("No space left on device");
+                << tool << QStringLiteral("/dev/full") << QStringLiteral("No space left on device")
+                << 2000;
+        QTest::addRow("%s: one line to /dev/full", name.constData())
+                << tool << QStringLiteral("/dev/full") << QStringLiteral("No space left on device")
+                << 1;
         // The reader has gone, and SIGPIPE is ignored: the write fails.
         QTest::addRow("%s: closed pipe", name.constData())
-                << tool << QStringLiteral("pipe") << QStringLiteral("Broken pipe");
+                << tool << QStringLiteral("pipe") << QStringLiteral("Broken pipe") << 2000;
+        QTest::addRow("%s: one line to a closed pipe", name.constData())
+                << tool << QStringLiteral("pipe") << QStringLiteral("Broken pipe") << 1;
         // As a full disk does, without one: the file may grow to 4 KiB only.
         QTest::addRow("%s: file size limit", name.constData())
-                << tool << QStringLiteral("file") << QStringLiteral("File too large");
+                << tool << QStringLiteral("file") << QStringLiteral("File too large") << 2000;
     }
 }
 
@@ -631,11 +690,11 @@ void tst_ToolInput::toolsWriteErrors()
     QFETCH(QString, tool);
     QFETCH(QString, output);
     QFETCH(QString, reason);
+    QFETCH(int, lines);
 
-    // Some 40 KiB of dump, more than a stream buffers at once.
-    const QString path = dir.filePath(QStringLiteral("long.py"));
+    const QString path = dir.filePath(QStringLiteral("lines-%1.py").arg(lines));
     QByteArray code;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < lines; ++i)
         code += "x = f(" + QByteArray::number(i) + ")\n";
     QVERIFY(writeFile(path, code));
 
@@ -667,6 +726,39 @@ void tst_ToolInput::toolsWriteErrors()
     QCOMPARE(QString::fromLocal8Bit(run.err),
              QStringLiteral("%1: cannot write the output: %2\n")
                      .arg(QFileInfo(tool).fileName(), reason));
+}
+
+// The dump tool colours and prints a few thousand lines at a time and stops
+// at the first failed write, so a reader that has gone ends the run early: the
+// tool must not go on colouring the rest of a large file, which would need
+// the whole document in memory.
+void tst_ToolInput::dumpStopsWhenReaderHasGone()
+{
+    // 8 MiB of ordinary code: its document alone would take some 170 MiB.
+    const QString bigFile = dir.filePath(QStringLiteral("big.py"));
+    const QByteArray line = "if self.x == 1: y = f(a, 'b') + 2\n";
+    const qint64 size = qint64(8) << 20;
+    QVERIFY(writeFile(bigFile, line.repeated(int(size / line.size()))));
+    const QString smallFile = dir.filePath(QStringLiteral("small.py"));
+    QVERIFY(writeFile(smallFile, line));
+
+    const QString errFile = dir.filePath(QStringLiteral("stderr.txt"));
+    const QString expectedError
+            = QStringLiteral("pythonhighlight-dump: cannot write the output: Broken pipe\n");
+    const ReaderGoneRun small = runWithReaderGone(dumpTool, smallFile, errFile);
+    QCOMPARE(small.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(small.err), expectedError);
+    const ReaderGoneRun big = runWithReaderGone(dumpTool, bigFile, errFile);
+    QCOMPARE(big.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(big.err), expectedError);
+
+    // What the big file adds is its bytes and their text (3 bytes a byte),
+    // and the first few thousand lines of document.
+    const qint64 addedKiB = big.peakKiB - small.peakKiB;
+    QVERIFY2(addedKiB < 6 * (size >> 10),
+             qPrintable(QStringLiteral("peak %1 KiB for the big file, %2 KiB for the small one")
+                                .arg(big.peakKiB)
+                                .arg(small.peakKiB)));
 }
 
 void tst_ToolInput::toolsCommandLine_data()
