@@ -188,6 +188,8 @@ private slots:
     void shrinkingFile();
     void sizelessFile_data();
     void sizelessFile();
+    void largeSizelessFile_data();
+    void largeSizelessFile();
     void openedDescriptor_data();
     void openedDescriptor();
 
@@ -421,6 +423,72 @@ void tst_ToolInput::sizelessFile()
     QCOMPARE(file.errorString(), error);
     if (error.isEmpty())
         QVERIFY2(file.text().startsWith(QLatin1String("Name:\t")), qPrintable(file.text()));
+}
+
+void tst_ToolInput::largeSizelessFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("error");
+
+    const auto over = [](qint64 limit) {
+        return QStringLiteral("too large: over the limit of %1 bytes (--max-size raises it)")
+                .arg(limit);
+    };
+    // The file is read 64 KiB at a time, and one byte past the limit at most.
+    const qint64 step = 64 << 10;
+    QTest::newRow("over 64 KiB") << 3 * step + 1000 << SourceFile::defaultSizeLimit << QString();
+    QTest::newRow("two whole steps") << 2 * step << SourceFile::defaultSizeLimit << QString();
+    QTest::newRow("at the limit") << 3 * step + 1000 << 3 * step + 1000 << QString();
+    QTest::newRow("one byte over the limit")
+            << 3 * step + 1000 << 3 * step + 999 << over(3 * step + 999);
+    QTest::newRow("at a limit of two whole steps") << 2 * step << 2 * step << QString();
+    QTest::newRow("one byte over a limit of two whole steps")
+            << 2 * step + 1 << 2 * step << over(2 * step);
+}
+
+void tst_ToolInput::largeSizelessFile()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, limit);
+    QFETCH(QString, error);
+
+    // The command line of a process, which /proc gives as a file of size 0:
+    // its arguments, each followed by a null byte, made exactly size bytes
+    // long. The shell says it runs, then waits for a line on its input.
+    const QString program = QStringLiteral("/bin/sh");
+    QStringList arguments{QStringLiteral("-c"), QStringLiteral("echo ready; read line"),
+                          QStringLiteral("sizeless")};
+    QByteArray expected = QFile::encodeName(program) + '\0';
+    for (const QString &argument : std::as_const(arguments))
+        expected += argument.toLatin1() + '\0';
+    for (int i = 0; expected.size() < size; ++i) {
+        const qsizetype length = qMin(qsizetype(100000), qsizetype(size) - expected.size() - 1);
+        const QByteArray argument(length, char('a' + i));
+        arguments.append(QString::fromLatin1(argument));
+        expected += argument + '\0';
+    }
+    QCOMPARE(expected.size(), size);
+
+    QProcess process;
+    process.start(program, arguments);
+    // Until the program runs, its command line may still read as empty.
+    QVERIFY(process.waitForReadyRead());
+    QCOMPARE(process.readAll(), QByteArray("ready\n"));
+    const QString path = QStringLiteral("/proc/%1/cmdline").arg(process.processId());
+    QCOMPARE(QFileInfo(path).size(), qint64(0));
+    SourceFile file;
+    const bool opened = file.open(path, limit);
+    const bool read = opened && file.read();
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished());
+    QVERIFY(opened);
+    QCOMPARE(file.errorString(), error);
+    QCOMPARE(read, error.isEmpty());
+    if (read) {
+        QCOMPARE(file.text().size(), size);
+        QVERIFY(file.text() == QString::fromLatin1(expected));
+    }
 }
 
 void tst_ToolInput::openedDescriptor_data()
