@@ -192,6 +192,8 @@ private slots:
     void largeSizelessFile();
     void openedDescriptor_data();
     void openedDescriptor();
+    void memoryRefusal_data();
+    void memoryRefusal();
 
     // Both tools
     void toolsRefuse_data();
@@ -524,6 +526,65 @@ void tst_ToolInput::openedDescriptor()
     QCOMPARE(file.errorString(), reason);
     // The refused descriptor is closed.
     QCOMPARE(::fcntl(fd, F_GETFD), -1);
+}
+
+void tst_ToolInput::memoryRefusal_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("fits");
+
+    // At 40 bytes a byte, under a limit 512 MiB above the process's size.
+    QTest::newRow("fits") << qint64(1000) << true;
+    QTest::newRow("does not fit") << (qint64(20) << 20) << false;
+}
+
+// The address space a file may take is the limit less what the process
+// spans already, all its mappings counted and not only what is resident.
+void tst_ToolInput::memoryRefusal()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, fits);
+
+    const QString path = dir.filePath(QStringLiteral("memory-%1.py").arg(size));
+    QVERIFY(makeSparseFile(path, size));
+    const auto addressSpace = [] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        return statm.open(QIODevice::ReadOnly)
+                ? statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE)
+                : qint64(-1);
+    };
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+    const qint64 before = addressSpace();
+    QVERIFY(before > 0);
+    const qint64 limit = before + (qint64(512) << 20);
+    QVERIFY(saved.rlim_max == RLIM_INFINITY || rlim_t(limit) <= saved.rlim_max);
+
+    SourceFile file;
+    file.setMemoryPerByte(40);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(limit);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &lowered), 0);
+    const bool opened = file.open(path);
+    const qint64 after = addressSpace();
+    QCOMPARE(::setrlimit(RLIMIT_AS, &saved), 0);
+
+    QCOMPARE(opened, fits);
+    if (fits)
+        return;
+    const QRegularExpression pattern(QStringLiteral(
+            "^too large for the memory limit: needs about 800 MiB, the address space "
+            "limit \\(ulimit -v\\) leaves (\\d+) MiB$"));
+    const QRegularExpressionMatch match = pattern.match(file.errorString());
+    QVERIFY2(match.hasMatch(), qPrintable(file.errorString()));
+    const qint64 left = match.captured(1).toLongLong();
+    QVERIFY2(left >= (limit - after) >> 20 && left <= (limit - before) >> 20,
+             qPrintable(QStringLiteral("%1 MiB left; the process spans %2 to %3 MiB under a limit "
+                                       "of %4 MiB")
+                                .arg(left)
+                                .arg(before >> 20)
+                                .arg(after >> 20)
+                                .arg(limit >> 20)));
 }
 
 void tst_ToolInput::toolsRefuse_data()
