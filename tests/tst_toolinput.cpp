@@ -134,8 +134,12 @@ ReaderGoneRun runWithReaderGone(const QString &tool, const QString &path, const 
     int ends[2];
     const int err = ::open(QFile::encodeName(errFile).constData(),
                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (err < 0 || ::pipe2(ends, O_CLOEXEC) != 0)
+    if (err < 0)
         return result;
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        ::close(err);
+        return result;
+    }
     ::close(ends[0]);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -547,11 +551,15 @@ void tst_ToolInput::memoryRefusal()
 
     const QString path = dir.filePath(QStringLiteral("memory-%1.py").arg(size));
     QVERIFY(makeSparseFile(path, size));
+    // The process's virtual size, in bytes.
     const auto addressSpace = [] {
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        return statm.open(QIODevice::ReadOnly)
-                ? statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE)
-                : qint64(-1);
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QRegularExpression vmSize(QStringLiteral("^VmSize:\\s*(\\d+) kB$"),
+                                        QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = vmSize.match(QString::fromLatin1(status.readAll()));
+        return match.hasMatch() ? match.captured(1).toLongLong() << 10 : qint64(-1);
     };
     struct rlimit saved;
     QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
