@@ -5,8 +5,12 @@
 // line: files, and every file of the directories given. They run in this one
 // process, in order, as libFuzzer runs a corpus. A broken invariant aborts the
 // process; each input's name is printed before it runs, so the last name
-// printed is the failing one.
-//   tst_fuzzcorpus FILE|DIRECTORY...
+// printed is the failing one. With --planted-fault, the colouring is wrong
+// on purpose, and the replay must abort on the first input: the test of the
+// checks themselves.
+//   tst_fuzzcorpus [--planted-fault] FILE|DIRECTORY...
+
+#include "fuzztarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,14 +39,19 @@ QStringList inputsAt(const QString &path)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE|DIRECTORY...\n", argv[0]);
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--planted-fault") == 0) {
+        Pysh::FuzzTarget::plantColouringFault();
+        ++first;
+    }
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: %s [--planted-fault] FILE|DIRECTORY...\n", argv[0]);
         return 2;
     }
     LLVMFuzzerInitialize(&argc, &argv);
 
     QStringList inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);
         if (!QFileInfo::exists(path)) {
             std::fprintf(stderr, "no such file or directory: %s\n", argv[i]);

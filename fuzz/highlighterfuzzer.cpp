@@ -14,6 +14,7 @@
 // UTF-16 code unit; the remaining bytes are Latin-1.
 
 #include "formatreadback.h"
+#include "fuzztarget.h"
 #include "pythonhighlighter.h"
 #include "referencecolouring.h"
 
@@ -94,6 +95,34 @@ protected:
         insideHighlighter = false;
     }
 };
+
+// Colours as the highlighter does, then gives the first code unit of each
+// block the format of another State: the fault the checks must catch.
+class FaultyHighlighter : public WatchedHighlighter
+{
+public:
+    using WatchedHighlighter::WatchedHighlighter;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        WatchedHighlighter::highlightBlock(text);
+        if (text.isEmpty())
+            return;
+        const QTextCharFormat number = formats->value(State::NUMBER);
+        setFormat(0, 1, format(0) == number ? formats->value(State::KEYWORD) : number);
+    }
+};
+
+bool colouringFaultPlanted = false;
+
+WatchedHighlighter *newHighlighter(QTextDocument *document,
+                                   const PythonHighlighter::FormatMap *formats)
+{
+    if (colouringFaultPlanted)
+        return new FaultyHighlighter(document, formats);
+    return new WatchedHighlighter(document, formats);
+}
 
 QString repeated(const char *unit, int index)
 {
@@ -216,6 +245,11 @@ void edit(QTextDocument &document, const Segment &segment)
 }
 } // namespace
 
+void FuzzTarget::plantColouringFault()
+{
+    colouringFaultPlanted = true;
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -236,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     QTextDocument document;
     document.setPlainText(decode(segments.first().data, segments.first().size, maxDocumentLength));
     document.documentLayout(); // the toolkit only colours a laid-out document
-    auto *highlighter = new WatchedHighlighter(&document, &formats); // owned by the document
+    auto *highlighter = newHighlighter(&document, &formats); // owned by the document
     highlighter->rehighlight();
     check(document, *highlighter->colourer);
 

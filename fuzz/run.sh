@@ -8,6 +8,7 @@
 #   fuzz/run.sh repro FILE                  runs the target on one input
 #   fuzz/run.sh merge [CORPUS [WORKING]]    adds to fuzz/corpus what covers more (see below)
 #   fuzz/run.sh minimise                    picks fuzz/corpus's found inputs afresh
+# PYSH_FUZZ_TIMEOUT sets the seconds one input may take (default 10, see below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +28,14 @@ if [ "${1:-}" = repro ]; then
     exec "$target" "$2"
 fi
 
+# An input that runs longer than this many seconds counts as a hang and fails
+# the run. The slowest inputs found so far take under a second alone (0.7 s),
+# and 10 s catches an input that is merely slow, which is worth knowing, on a
+# machine of one's own. On a loaded machine of two cores the same 0.7 s input
+# once took over 10 s, so CI (.ci/run) sets 60: room for a slowdown of 80
+# times, while an input that never ends still fails the run a minute in.
+timeout=${PYSH_FUZZ_TIMEOUT:-10}
+
 # New inputs go to a working corpus in the build tree; a fuzz run only reads
 # the committed one.
 corpus=$build/corpus
@@ -39,7 +48,7 @@ corpus=$build/corpus
 # a run that found nothing leaves the corpus as it is. minimise instead picks
 # the found inputs afresh, from both corpora, as few as cover every feature
 # (the set-cover form of the merge picks far fewer than -merge=1 does).
-merge_options=(-set_cover_merge=1 -max_len=4096 -timeout=10 -rss_limit_mb=4096)
+merge_options=(-set_cover_merge=1 -max_len=4096 -timeout="$timeout" -rss_limit_mb=4096)
 if [ "${1:-}" = merge ]; then
     committed=${2:-fuzz/corpus}
     working=${3:-$corpus}
@@ -84,7 +93,7 @@ artifacts=$build/artifacts
 mkdir -p "$corpus" "$artifacts"
 rm -f "$artifacts"/* "$build"/fuzz-*.log
 
-options=(-max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096
+options=(-max_total_time="$seconds" -max_len=4096 -timeout="$timeout" -rss_limit_mb=4096
     -dict="$PWD/fuzz/python.dict" -artifact_prefix="$artifacts/" -print_final_stats=1)
 status=0
 if [ "$workers" -gt 1 ]; then

@@ -18,6 +18,7 @@
 //   edit                edit every document and check the colours of the edit
 //   deletehighlighters  delete the highlighters
 //   deletedocuments     delete the editors, with their documents
+//   keepone             delete the editor with two highlighters: one is left
 //   unloadinupdate      unload from the layout's update(), during rehighlight()
 //   unloadwhileediting  unload in the plugin's thread while the GUI thread edits
 //   unloadfromchild     delete the highlighters, each with a child of the host's
@@ -258,6 +259,9 @@ public:
         } else if (name == QLatin1String("deletedocuments")) {
             editors.clear();
             documents.clear();
+        } else if (name == QLatin1String("keepone")) {
+            editors.erase(editors.begin());
+            documents.removeFirst();
         } else if (name == QLatin1String("load")) {
             load();
         } else if (name == QLatin1String("events")) {

@@ -109,5 +109,5 @@ if(PYSH_DPKG_DEB AND PYSH_DPKG_SHLIBDEPS)
             -P ${CMAKE_CURRENT_LIST_DIR}/packagecheck.cmake)
     # cpack runs the build's preinstall step: alone, so that nothing else
     # reads the build tree meanwhile.
-    set_tests_properties(packages PROPERTIES RUN_SERIAL TRUE)
+    set_tests_properties(packages PROPERTIES RUN_SERIAL TRUE LABELS package)
 endif()

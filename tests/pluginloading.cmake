@@ -139,7 +139,8 @@ if(PYSH_VALGRIND AND NOT PYSH_SANITIZE)
             $<TARGET_FILE:pysh_loadcycles>)
     set_tests_properties(loadcycles_memcheck PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
-        TIMEOUT 1200)
+        TIMEOUT 1200
+        LABELS memcheck)
 
     # A host that deletes the plugin object, or unloads the library, while
     # highlighters live, in any thread, and then edits their documents: each
@@ -148,5 +149,6 @@ if(PYSH_VALGRIND AND NOT PYSH_SANITIZE)
         COMMAND pysh_tst_pluginloading carelessHost)
     set_tests_properties(tst_pluginloading_memcheck PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0;PYSH_MEMCHECK=${PYSH_VALGRIND}"
-        TIMEOUT 1200)
+        TIMEOUT 1200
+        LABELS memcheck)
 endif()

@@ -75,6 +75,19 @@ int pixelsNear(const QImage &image, const QColor &colour)
     return count;
 }
 
+// A copy of bytes in which change has changed the structure T at offset at.
+template<typename T, typename Change>
+QByteArray withChanged(QByteArray bytes, quint64 at, Change change)
+{
+    T entry;
+    if (at > quint64(bytes.size()) || sizeof entry > quint64(bytes.size()) - at)
+        return QByteArray();
+    std::memcpy(&entry, bytes.constData() + at, sizeof entry);
+    change(entry);
+    std::memcpy(bytes.data() + at, &entry, sizeof entry);
+    return bytes;
+}
+
 // Adds rows of a file a host must skip in a plugin directory: its name, its
 // contents and a pattern for the reason given.
 void addBadPluginRows()
@@ -157,6 +170,56 @@ void addBadPluginRows()
                                                    .arg(cut.size)
                                                    .arg(QLatin1String(cut.part))
                                                    .arg(cut.end));
+    }
+
+    // Same-size copies in which an offset lies so near 2^64 that the offset
+    // plus the length of what it points to wraps round to a byte inside the
+    // file: the end of the ELF header's tables, of a segment the dynamic
+    // linker does not read, and of a section nothing at run time reads.
+    const quint64 nearWrap = ~quint64(0) - 7;
+    qsizetype stackSegment = -1;
+    for (qsizetype i = 0; i < elf.segments.size(); ++i) {
+        if (elf.segments.at(i).type == PT_GNU_STACK)
+            stackSegment = i;
+    }
+    const ElfSection *comment = elf.section(".comment");
+    QVERIFY(stackSegment >= 0 && comment);
+    const qsizetype commentSection = comment - elf.sections.constData();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *part;
+    } wraps[] = {
+            {"program headers at an offset near 2^64",
+             withChanged<Elf64_Ehdr>(elf.bytes, 0, [&](Elf64_Ehdr &h) { h.e_phoff = nearWrap; }),
+             "program headers"},
+            {"section headers at an offset near 2^64",
+             withChanged<Elf64_Ehdr>(elf.bytes, 0, [&](Elf64_Ehdr &h) { h.e_shoff = nearWrap; }),
+             "section headers"},
+            {"segment at an offset near 2^64",
+             withChanged<Elf64_Phdr>(elf.bytes,
+                                     header.e_phoff + quint64(stackSegment) * sizeof(Elf64_Phdr),
+                                     [&](Elf64_Phdr &segment) {
+                                         segment.p_offset = nearWrap;
+                                         segment.p_filesz = 16;
+                                     }),
+             "segments"},
+            {"section at an offset near 2^64",
+             withChanged<Elf64_Shdr>(elf.bytes,
+                                     header.e_shoff + quint64(commentSection) * sizeof(Elf64_Shdr),
+                                     [&](Elf64_Shdr &section) {
+                                         section.sh_offset = nearWrap;
+                                         section.sh_size = 16;
+                                     }),
+             "sections"},
+    };
+    for (const auto &wrap : wraps) {
+        QTest::newRow(wrap.name) << QStringLiteral("libwrapped.so") << wrap.bytes
+                                 << QStringLiteral("the file is cut short \\(%1 bytes, but its %2 "
+                                                   "end at byte [0-9]+\\)")
+                                            .arg(elf.bytes.size())
+                                            .arg(QLatin1String(wrap.part));
     }
 
     // Same-size copies with a damaged dynamic section, which the dynamic

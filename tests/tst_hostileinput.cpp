@@ -9,6 +9,13 @@
 #include <QTextCursor>
 #include <QtTest>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator, which GCC ships no header for.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 using namespace Pysh;
 
 // Blocks and documents far larger or stranger than any real source file. Each
@@ -53,6 +60,17 @@ QStringList results(const QTextDocument &document)
     return lines;
 }
 
+// The bytes the heap holds for the process now.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
 // unit repeated until the text is exactly length code units long.
 QString filled(const QString &unit, int length)
 {
@@ -67,6 +85,8 @@ class tst_HostileInput : public QObject
 private slots:
     void hugeBlock_data();
     void hugeBlock();
+    void hugeBlockLeavesNoBuffers_data();
+    void hugeBlockLeavesNoBuffers();
     void manyBlocksInOneString_data();
     void manyBlocksInOneString();
 };
@@ -141,6 +161,45 @@ void tst_HostileInput::hugeBlock()
     colour(document, text);
     QCOMPARE(document.blockCount(), 1);
     QCOMPARE(results(document), QStringList{expected});
+}
+
+void tst_HostileInput::hugeBlockLeavesNoBuffers_data()
+{
+    QTest::addColumn<QString>("text");
+
+    // Runs of the rules alone, and runs of strings painted over them.
+    QTest::newRow("ordinary code")
+            << filled(QStringLiteral("if self.x == 0x1F: y = f(a, 'b\\'c') + 2.5e3 "), million);
+    QTest::newRow("code between triple-quoted strings")
+            << filled(QStringLiteral("x = '''a''' + f(1) "), million);
+}
+
+// The buffers a colouring reuses grow with the longest block coloured; once
+// that block is gone, a short one must not leave them that large.
+void tst_HostileInput::hugeBlockLeavesNoBuffers()
+{
+    QFETCH(QString, text);
+
+    const QString shortText = QStringLiteral("x = f(1)");
+    QTextDocument document;
+    colour(document, shortText);
+    auto *highlighter = document.findChild<QSyntaxHighlighter *>();
+    QVERIFY(highlighter);
+    const qint64 before = heapInUse();
+    document.setPlainText(text);
+    highlighter->rehighlight();
+    document.setPlainText(shortText);
+    highlighter->rehighlight();
+    QCOMPARE(results(document), QStringList{referenceResult(shortText)});
+    // The toolkit's highlighter keeps a format for each code unit of the
+    // longest block it has coloured, 16 MB here; this library's buffers for
+    // such a block take several MB more.
+    const qint64 toolkits = qint64(sizeof(QTextCharFormat)) * text.size();
+    const qint64 held = heapInUse() - before;
+    QVERIFY2(held < toolkits + (qint64(256) << 10),
+             qPrintable(QStringLiteral("%1 bytes held, %2 of them the toolkit's")
+                                .arg(held)
+                                .arg(toolkits)));
 }
 
 void tst_HostileInput::manyBlocksInOneString_data()

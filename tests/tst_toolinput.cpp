@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -111,6 +112,58 @@ QStringList dumpArguments(const QString &tool, const QString &path)
     return tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
 }
 
+// How a tool ran with its standard output on a pipe whose reader has gone
+// (SIGPIPE ignored): its exit code (-1 if it did not exit), what it printed on
+// stderr and its peak resident memory in KiB.
+struct ReaderGoneRun
+{
+    int exitCode = -1;
+    QByteArray err;
+    qint64 peakKiB = 0;
+};
+
+ReaderGoneRun runWithReaderGone(const QString &tool, const QString &path, const QString &errFile)
+{
+    // Forked and waited for here, not by QProcess, for the child's own
+    // resource usage. Everything the child needs is made before the fork.
+    ReaderGoneRun result;
+    const QByteArray program = QFile::encodeName(tool);
+    const QByteArray argument = QFile::encodeName(path);
+    char *const argv[] = {const_cast<char *>(program.constData()),
+                          const_cast<char *>(argument.constData()), nullptr};
+    int ends[2];
+    const int err = ::open(QFile::encodeName(errFile).constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (err < 0)
+        return result;
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        ::close(err);
+        return result;
+    }
+    ::close(ends[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    ::close(err);
+    int status = 0;
+    struct rusage usage = {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
+        return result;
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    QFile errors(errFile);
+    if (errors.open(QIODevice::ReadOnly))
+        result.err = errors.readAll();
+    result.peakKiB = usage.ru_maxrss;
+    return result;
+}
+
 // A process with no display to show a window on.
 void withoutDisplay(QProcess &process)
 {
@@ -140,8 +193,12 @@ private slots:
     void sizelessFile_data();
     void sizelessFile();
     void upperBoundSize();
+    void largeSizelessFile_data();
+    void largeSizelessFile();
     void openedDescriptor_data();
     void openedDescriptor();
+    void memoryRefusal_data();
+    void memoryRefusal();
 
     // Both tools
     void toolsRefuse_data();
@@ -154,6 +211,7 @@ private slots:
     void toolsMemoryLimit();
     void toolsWriteErrors_data();
     void toolsWriteErrors();
+    void dumpStopsWhenReaderHasGone();
     void toolsCommandLine_data();
     void toolsCommandLine();
     void toolsTakeNamesAsBytes_data();
@@ -407,6 +465,72 @@ void tst_ToolInput::upperBoundSize()
     QCOMPARE(file.text(), QString::fromUtf8(contents));
 }
 
+void tst_ToolInput::largeSizelessFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("error");
+
+    const auto over = [](qint64 limit) {
+        return QStringLiteral("too large: over the limit of %1 bytes (--max-size raises it)")
+                .arg(limit);
+    };
+    // The file is read 64 KiB at a time, and one byte past the limit at most.
+    const qint64 step = 64 << 10;
+    QTest::newRow("over 64 KiB") << 3 * step + 1000 << SourceFile::defaultSizeLimit << QString();
+    QTest::newRow("two whole steps") << 2 * step << SourceFile::defaultSizeLimit << QString();
+    QTest::newRow("at the limit") << 3 * step + 1000 << 3 * step + 1000 << QString();
+    QTest::newRow("one byte over the limit")
+            << 3 * step + 1000 << 3 * step + 999 << over(3 * step + 999);
+    QTest::newRow("at a limit of two whole steps") << 2 * step << 2 * step << QString();
+    QTest::newRow("one byte over a limit of two whole steps")
+            << 2 * step + 1 << 2 * step << over(2 * step);
+}
+
+void tst_ToolInput::largeSizelessFile()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, limit);
+    QFETCH(QString, error);
+
+    // The command line of a process, which /proc gives as a file of size 0:
+    // its arguments, each followed by a null byte, made exactly size bytes
+    // long. The shell says it runs, then waits for a line on its input.
+    const QString program = QStringLiteral("/bin/sh");
+    QStringList arguments{QStringLiteral("-c"), QStringLiteral("echo ready; read line"),
+                          QStringLiteral("sizeless")};
+    QByteArray expected = QFile::encodeName(program) + '\0';
+    for (const QString &argument : std::as_const(arguments))
+        expected += argument.toLatin1() + '\0';
+    for (int i = 0; expected.size() < size; ++i) {
+        const qsizetype length = qMin(qsizetype(100000), qsizetype(size) - expected.size() - 1);
+        const QByteArray argument(length, char('a' + i));
+        arguments.append(QString::fromLatin1(argument));
+        expected += argument + '\0';
+    }
+    QCOMPARE(expected.size(), size);
+
+    QProcess process;
+    process.start(program, arguments);
+    // Until the program runs, its command line may still read as empty.
+    QVERIFY(process.waitForReadyRead());
+    QCOMPARE(process.readAll(), QByteArray("ready\n"));
+    const QString path = QStringLiteral("/proc/%1/cmdline").arg(process.processId());
+    QCOMPARE(QFileInfo(path).size(), qint64(0));
+    SourceFile file;
+    const bool opened = file.open(path, limit);
+    const bool read = opened && file.read();
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished());
+    QVERIFY(opened);
+    QCOMPARE(file.errorString(), error);
+    QCOMPARE(read, error.isEmpty());
+    if (read) {
+        QCOMPARE(file.text().size(), size);
+        QVERIFY(file.text() == QString::fromLatin1(expected));
+    }
+}
+
 void tst_ToolInput::openedDescriptor_data()
 {
     QTest::addColumn<QString>("path");
@@ -440,6 +564,69 @@ void tst_ToolInput::openedDescriptor()
     QCOMPARE(file.errorString(), reason);
     // The refused descriptor is closed.
     QCOMPARE(::fcntl(fd, F_GETFD), -1);
+}
+
+void tst_ToolInput::memoryRefusal_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("fits");
+
+    // At 40 bytes a byte, under a limit 512 MiB above the process's size.
+    QTest::newRow("fits") << qint64(1000) << true;
+    QTest::newRow("does not fit") << (qint64(20) << 20) << false;
+}
+
+// The address space a file may take is the limit less what the process
+// spans already, all its mappings counted and not only what is resident.
+void tst_ToolInput::memoryRefusal()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, fits);
+
+    const QString path = dir.filePath(QStringLiteral("memory-%1.py").arg(size));
+    QVERIFY(makeSparseFile(path, size));
+    // The process's virtual size, in bytes.
+    const auto addressSpace = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QRegularExpression vmSize(QStringLiteral("^VmSize:\\s*(\\d+) kB$"),
+                                        QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = vmSize.match(QString::fromLatin1(status.readAll()));
+        return match.hasMatch() ? match.captured(1).toLongLong() << 10 : qint64(-1);
+    };
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+    const qint64 before = addressSpace();
+    QVERIFY(before > 0);
+    const qint64 limit = before + (qint64(512) << 20);
+    QVERIFY(saved.rlim_max == RLIM_INFINITY || rlim_t(limit) <= saved.rlim_max);
+
+    SourceFile file;
+    file.setMemoryPerByte(40);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(limit);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &lowered), 0);
+    const bool opened = file.open(path);
+    const qint64 after = addressSpace();
+    QCOMPARE(::setrlimit(RLIMIT_AS, &saved), 0);
+
+    QCOMPARE(opened, fits);
+    if (fits)
+        return;
+    const QRegularExpression pattern(QStringLiteral(
+            "^too large for the memory limit: needs about 800 MiB, the address space "
+            "limit \\(ulimit -v\\) leaves (\\d+) MiB$"));
+    const QRegularExpressionMatch match = pattern.match(file.errorString());
+    QVERIFY2(match.hasMatch(), qPrintable(file.errorString()));
+    const qint64 left = match.captured(1).toLongLong();
+    QVERIFY2(left >= (limit - after) >> 20 && left <= (limit - before) >> 20,
+             qPrintable(QStringLiteral("%1 MiB left; the process spans %2 to %3 MiB under a limit "
+                                       "of %4 MiB")
+                                .arg(left)
+                                .arg(before >> 20)
+                                .arg(after >> 20)
+                                .arg(limit >> 20)));
 }
 
 void tst_ToolInput::toolsRefuse_data()
@@ -670,24 +857,34 @@ void tst_ToolInput::toolsWriteErrors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("lines");
 
+    // 2000 lines give some 40 KiB of dump, more than a stream buffers at
+    // once; the dump of one line is written by the final flush alone.
     for (const QString &tool : {dumpTool, demoTool}) {
         const QByteArray name = QFileInfo(tool).fileName().toLatin1();
         QTest::addRow("%s: /dev/full", name.constData())
                 << tool << QStringList() << QStringLiteral("/dev/full")
-                << QStringLiteral("No space left on device");
+                << QStringLiteral("No space left on device") << 2000;
+        QTest::addRow("%s: one line to /dev/full", name.constData())
+                << tool << QStringList() << QStringLiteral("/dev/full")
+                << QStringLiteral("No space left on device") << 1;
         // The reader has gone, and SIGPIPE is ignored: the write fails.
         QTest::addRow("%s: closed pipe", name.constData())
-                << tool << QStringList() << QStringLiteral("pipe") << QStringLiteral("Broken pipe");
+                << tool << QStringList() << QStringLiteral("pipe") << QStringLiteral("Broken pipe")
+                << 2000;
+        QTest::addRow("%s: one line to a closed pipe", name.constData())
+                << tool << QStringList() << QStringLiteral("pipe") << QStringLiteral("Broken pipe")
+                << 1;
         // As a full disk does, without one: the file may grow to 4 KiB only.
         QTest::addRow("%s: file size limit", name.constData())
                 << tool << QStringList() << QStringLiteral("file")
-                << QStringLiteral("File too large");
+                << QStringLiteral("File too large") << 2000;
         // What the command line prints is written as carefully.
         for (const char *option : {"--help", "--help-all", "--version"}) {
             QTest::addRow("%s: %s into /dev/full", name.constData(), option)
                     << tool << QStringList{QLatin1String(option)} << QStringLiteral("/dev/full")
-                    << QStringLiteral("No space left on device");
+                    << QStringLiteral("No space left on device") << 1;
         }
     }
 }
@@ -698,11 +895,11 @@ void tst_ToolInput::toolsWriteErrors()
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
     QFETCH(QString, reason);
+    QFETCH(int, lines);
 
-    // Some 40 KiB of dump, more than a stream buffers at once.
-    const QString path = dir.filePath(QStringLiteral("long.py"));
+    const QString path = dir.filePath(QStringLiteral("lines-%1.py").arg(lines));
     QByteArray code;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < lines; ++i)
         code += "x = f(" + QByteArray::number(i) + ")\n";
     QVERIFY(writeFile(path, code));
 
@@ -736,6 +933,39 @@ void tst_ToolInput::toolsWriteErrors()
     QCOMPARE(QString::fromLocal8Bit(run.err),
              QStringLiteral("%1: cannot write the output: %2\n")
                      .arg(QFileInfo(tool).fileName(), reason));
+}
+
+// The dump tool colours and prints a few thousand lines at a time and stops
+// at the first failed write, so a reader that has gone ends the run early: the
+// tool must not go on colouring the rest of a large file, which would need
+// the whole document in memory.
+void tst_ToolInput::dumpStopsWhenReaderHasGone()
+{
+    // 8 MiB of ordinary code: its document alone would take some 170 MiB.
+    const QString bigFile = dir.filePath(QStringLiteral("big.py"));
+    const QByteArray line = "if self.x == 1: y = f(a, 'b') + 2\n";
+    const qint64 size = qint64(8) << 20;
+    QVERIFY(writeFile(bigFile, line.repeated(int(size / line.size()))));
+    const QString smallFile = dir.filePath(QStringLiteral("small.py"));
+    QVERIFY(writeFile(smallFile, line));
+
+    const QString errFile = dir.filePath(QStringLiteral("stderr.txt"));
+    const QString expectedError
+            = QStringLiteral("pythonhighlight-dump: cannot write the output: Broken pipe\n");
+    const ReaderGoneRun small = runWithReaderGone(dumpTool, smallFile, errFile);
+    QCOMPARE(small.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(small.err), expectedError);
+    const ReaderGoneRun big = runWithReaderGone(dumpTool, bigFile, errFile);
+    QCOMPARE(big.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(big.err), expectedError);
+
+    // What the big file adds is its bytes and their text (3 bytes a byte),
+    // and the first few thousand lines of document.
+    const qint64 addedKiB = big.peakKiB - small.peakKiB;
+    QVERIFY2(addedKiB < 6 * (size >> 10),
+             qPrintable(QStringLiteral("peak %1 KiB for the big file, %2 KiB for the small one")
+                                .arg(big.peakKiB)
+                                .arg(small.peakKiB)));
 }
 
 void tst_ToolInput::toolsCommandLine_data()
