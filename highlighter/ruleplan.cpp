@@ -561,9 +561,6 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
     RunBuilder &builder = scan.builder;
     if (singleRanks[text[at]] != 0)
         builder.add({at, at + 1, singleRanks[text[at]]});
-    // Strings of a quote that no rule paints.
-    while (scan.quoted != scan.quotedEnd && scan.quoted->start < at)
-        ++scan.quoted;
 
     for (const int index : stepsByFirst[text[at]]) {
         if (!scan.mayMatch(index, at))
@@ -589,7 +586,10 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
             }
             break;
         case Kind::String:
-            // Only where the caller found a one-line string of its quote.
+            // Only where the caller found a one-line string of its quote;
+            // past those of a quote that no rule paints.
+            while (scan.quoted != scan.quotedEnd && scan.quoted->start < at)
+                ++scan.quoted;
             if (scan.quoted != scan.quotedEnd && scan.quoted->start == at
                 && scan.quoted->quote == text[at])
                 builder.add({at, scan.quoted->end, step.rank});

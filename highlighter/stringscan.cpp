@@ -53,18 +53,19 @@ void StringScan::scan(QStringView text, int startState, Result &result) const
     // A triple-quoted string of delimiter d from start, its closing delimiter
     // searched from from: where the scan goes on, or -1 at the end of the
     // block.
+    // A delimiter closes the string unless a backslash escapes its first
+    // quote, which the backslashes just before it tell: those come in pairs
+    // from the first one, which nothing escapes.
     const auto tripleQuoted = [&](qsizetype start, qsizetype from, size_t d) -> qsizetype {
-        const char16_t quote = quotes[d];
-        const std::array<char16_t, 2> inString{quote, u'\\'};
-        for (qsizetype j = indexOfAny(units, length, from, inString); j >= 0;
-             j = indexOfAny(units, length, j, inString)) {
-            if (units[j] == u'\\') {
-                j += 2;
-            } else if (length - j >= 3 && units[j + 1] == quote && units[j + 2] == quote) {
+        const auto delimiter = reinterpret_cast<const char16_t *>(delimiters[d].text.utf16());
+        for (qsizetype j = indexOfText(units, length, from, delimiter, 3); j >= 0;
+             j = indexOfText(units, length, j + 1, delimiter, 3)) {
+            qsizetype backslashes = 0;
+            while (j - backslashes > from && units[j - backslashes - 1] == u'\\')
+                ++backslashes;
+            if (backslashes % 2 == 0) {
                 result.spans.push_back({start, j + 3, delimiters[d].kind});
                 return j + 3;
-            } else {
-                ++j;
             }
         }
         result.spans.push_back({start, length, delimiters[d].kind});
@@ -85,7 +86,7 @@ void StringScan::scan(QStringView text, int startState, Result &result) const
     };
 
     qsizetype at = 0;
-    for (size_t d = 0; d < delimiters.size(); ++d) {
+    for (size_t d = 0; d < delimiters.size() && startState > 0; ++d) {
         if (startState == delimiters[d].kind) {
             at = tripleQuoted(0, 0, d);
         } else if (startState == delimiters[d].continuedKind) {
