@@ -9,9 +9,10 @@
 // of position (little endian), one byte of length to remove, then the text to
 // insert. An edit whose first byte is a multiple of 4 is an undo instead.
 // Text bytes below 0x80 are ASCII; some of the others stand for code units
-// that are hard to reach from bytes (lone surrogates, U+0000, U+2028, U+FFFF)
-// or for runs of quotes and backslashes; 0xFF takes the next two bytes as one
-// UTF-16 code unit; the remaining bytes are Latin-1.
+// that are hard to reach from bytes (lone surrogates, U+0000, U+2028, U+FFFF),
+// for runs of quotes and backslashes, or for a backslash at the end of a block
+// (after a quote or not, escaped or not); 0xFF takes the next two bytes as
+// one UTF-16 code unit; the remaining bytes are Latin-1.
 
 #include "formatreadback.h"
 #include "fuzztarget.h"
@@ -137,6 +138,7 @@ QString decode(const unsigned char *data, size_t size, qsizetype limit)
                0xfffe, 0xfffd, 0x00a0, 0xfeff, 0x0085, 0x00e9, 0x0661, 0x000d};
     static const char *const words[]
             = {"def ", "class ", "self", "lambda", "0x1F", "1e+5", "123L", "#"};
+    static const char *const lineEnds[] = {"\\\n", "\"\\\n", "'\\\n", "\\\\\n"};
     QString text;
     for (size_t i = 0; i < size && text.size() < limit; ++i) {
         const unsigned char byte = data[i];
@@ -156,6 +158,8 @@ QString decode(const unsigned char *data, size_t size, qsizetype limit)
             text += repeated("\\'", byte);
         } else if (byte < 0xc0) {
             text += QLatin1String(words[byte - 0xb8]);
+        } else if (byte < 0xc4) {
+            text += QLatin1String(lineEnds[byte - 0xc0]);
         } else if (byte == rawUnit && i + 2 < size) {
             text += QChar(char16_t(data[i + 1] | data[i + 2] << 8));
             i += 2;
@@ -194,7 +198,7 @@ void check(const QTextDocument &document, const BlockColourer &engine)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const ReferenceColouring::Block &expected = fresh.at(block.blockNumber());
         const int state = block.userState();
-        if (state < -1 || state > 2)
+        if (state < -1 || state > 4)
             fail("stored state out of range", block, expected);
         const QList<int> states = FormatReadback::statesOf(block);
         if (states.contains(FormatReadback::NoState))

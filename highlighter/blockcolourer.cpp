@@ -8,11 +8,13 @@
 using namespace Pysh;
 
 namespace {
-StringScan::Delimiter delimiterOf(const RulePlan::Rule &rule)
+StringScan::Delimiter delimiterOf(const RulePlan::Rule &rule, int continuedState)
 {
     const QString text = RulePlan::asciiLiteral(rule.pattern.pattern());
     Q_ASSERT(!text.isEmpty());
-    return {text, rule.nth};
+    Q_ASSERT(std::find(continuedStates.begin(), continuedStates.end(), rule.nth)
+             == continuedStates.end());
+    return {text, rule.nth, continuedState};
 }
 
 // Appends code units of state up to end, joined to the last run when it has
@@ -28,7 +30,8 @@ void extend(std::vector<RulePlan::Run> &runs, qsizetype end, quint8 state)
 
 BlockColourer::BlockColourer(const QList<Rule> &rules, const std::array<Rule, 2> &delimiterRules)
     : plan(rules)
-    , strings({delimiterOf(delimiterRules[0]), delimiterOf(delimiterRules[1])})
+    , strings({delimiterOf(delimiterRules[0], continuedStates[0]),
+               delimiterOf(delimiterRules[1], continuedStates[1])})
     , kinds{delimiterRules[0].nth, delimiterRules[1].nth}
     , stringStates{delimiterRules[0].state, delimiterRules[1].state}
 { }
@@ -50,6 +53,7 @@ void BlockColourer::colourTerminated(QStringView text, int startState, Colouring
     StringScan::Result &found = colouring.strings;
     if (text.isEmpty()) {
         found.spans.clear();
+        found.oneLine.clear();
         found.commentStart = -1;
         found.endState = startState;
         colouring.state = startState;
@@ -69,16 +73,17 @@ void BlockColourer::colourTerminated(QStringView text, int startState, Colouring
     }
 
     if (found.spans.empty()) {
-        plan.paint(text, found.commentStart, text.size(), runs, colouring.scratch);
+        plan.paint(text, found, text.size(), runs, colouring.scratch);
         return;
     }
 
     // The strings over the rules' runs.
     std::vector<Run> &painted = colouring.painted;
-    // The rules need not look for matches that a string open at the end of
-    // the block would hide.
-    const qsizetype matchEnd = found.endState != 0 ? found.spans.back().start : text.size();
-    plan.paint(text, found.commentStart, matchEnd, painted, colouring.scratch);
+    // The rules need not look for matches that a triple-quoted string open
+    // at the end of the block would hide.
+    const bool endsInTripleQuoted = found.endState == kinds[0] || found.endState == kinds[1];
+    const qsizetype matchEnd = endsInTripleQuoted ? found.spans.back().start : text.size();
+    plan.paint(text, found, matchEnd, painted, colouring.scratch);
     auto run = painted.cbegin();
     qsizetype at = 0;
     for (const StringScan::Span &span : found.spans) {

@@ -11,18 +11,27 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <vector>
 
 namespace Pysh {
+
+// The block states of a block that ends inside a one-line string continued by
+// a backslash: after the quote of the first delimiter rule (') and after that
+// of the second ("). The delimiter rules' nth give those of the
+// triple-quoted strings.
+inline constexpr std::array<int, 2> continuedStates{3, 4};
 
 // Colours one block of Python source as runs of States, from the block's text
 // and the block state it begins in; needs nothing of the text toolkit.
 //
 // The rules of the table paint in order, a later one over an earlier one,
 // except that the comment rule matches only the comment that the scan of
-// strings found. Then every triple-quoted string the scan found is painted
-// with its delimiter rule's State. The block ends in the kind of the string
-// still open at its end, or in 0; an empty block keeps the state it began in.
+// strings found, and the one-line string rules only the one-line strings it
+// found. Then every triple-quoted string the scan found is painted with its
+// delimiter rule's State. The block ends in the state of the string still
+// open at its end (its delimiter rule's nth, or one of continuedStates), or
+// in 0; an empty block keeps the state it began in.
 class BlockColourer
 {
 public:

@@ -368,14 +368,14 @@ void RulePlan::classify()
                                            : 0;
 }
 
-void RulePlan::paintRanks(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+void RulePlan::paintRanks(QStringView text, const StringScan::Result &found, qsizetype matchEnd,
                           Rank *ranks) const
 {
     std::vector<Run> runs;
     Scratch scratch;
     // The scan needs a null code unit after the text.
     const QString terminated = text.toString();
-    paintKeyed(terminated, commentStart, matchEnd, identity.data(), runs, scratch);
+    paintKeyed(terminated, found, matchEnd, identity.data(), runs, scratch);
     qsizetype start = 0;
     for (const Run &run : runs) {
         std::fill(ranks + start, ranks + run.end, run.state);
@@ -384,7 +384,7 @@ void RulePlan::paintRanks(QStringView text, qsizetype commentStart, qsizetype ma
 }
 
 // The runs of keyOfRank[rank].
-void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+void RulePlan::paintKeyed(QStringView text, const StringScan::Result &found, qsizetype matchEnd,
                           const quint8 *keyOfRank, std::vector<Run> &runs, Scratch &scratch) const
 {
     Q_ASSERT(text.utf16()[text.size()] == 0);
@@ -401,7 +401,19 @@ void RulePlan::paintKeyed(QStringView text, qsizetype commentStart, qsizetype ma
     // The rules left to the engine paint over the runs of the others, which
     // must then keep their ranks.
     RunBuilder builder(runs, scratch.open.data(), general.empty() ? keyOfRank : identity.data());
-    Scan scan{text.utf16(), text.size(), commentStart, builder, scratch.next.data(), base, false};
+    Scan scan{text.utf16(),
+              text.size(),
+              found.commentStart,
+              found.oneLine.cbegin(),
+              found.oneLine.cend(),
+              builder,
+              scratch.next.data(),
+              base,
+              false};
+    // A string at the start may have begun in the block before, and so start
+    // at any code unit.
+    if (scan.quoted != scan.quotedEnd && scan.quoted->start == 0)
+        paintQuoted(scan, *scan.quoted++);
 
     const char16_t *const begin = scan.text;
     const char16_t *const end = begin + scan.length;
@@ -573,35 +585,30 @@ void RulePlan::paintSpecial(Scan &scan, qsizetype at) const
                 scan.numbersAlone = numbersAloneAfterComment && end == length;
             }
             break;
-        case Kind::String: {
-            // Q(?:[^Q\\]|\\.)*+ : the body taken possessively; '.' is any
-            // code unit but a line feed.
-            const char16_t quote = text[at];
-            const std::array<char16_t, 2> stops{quote, u'\\'};
-            qsizetype j = at + 1;
-            for (;;) {
-                j = indexOfAny(text, length, j, stops);
-                if (j < 0) {
-                    j = length;
-                    break;
-                }
-                if (text[j] == quote || j + 1 == length || text[j + 1] == u'\n')
-                    break;
-                j += 2;
-            }
-            if (j < length && text[j] == quote) {
-                scan.matched(index, j + 1);
-                builder.add({at, j + 1, step.rank});
-            } else if (j == length || j + 1 == length) {
-                // Unclosed to the end of the text, or to a final backslash:
-                // (*COMMIT)(*FAIL) ends the search.
-                scan.matched(index, length);
-            }
+        case Kind::String:
+            // Only where the caller found a one-line string of its quote;
+            // past those of a quote that no rule paints.
+            while (scan.quoted != scan.quotedEnd && scan.quoted->start < at)
+                ++scan.quoted;
+            if (scan.quoted != scan.quotedEnd && scan.quoted->start == at
+                && scan.quoted->quote == text[at])
+                builder.add({at, scan.quoted->end, step.rank});
             break;
-        }
         default:
             break;
         }
+    }
+}
+
+// A one-line string the caller found, painted by every rule of its quote.
+void RulePlan::paintQuoted(Scan &scan, const StringScan::Quoted &quoted) const
+{
+    if (quoted.quote >= stepsByFirst.size())
+        return;
+    for (const int index : stepsByFirst[quoted.quote]) {
+        const Step &step = steps[index];
+        if (step.kind == Kind::String)
+            scan.builder.add({quoted.start, quoted.end, step.rank});
     }
 }
 

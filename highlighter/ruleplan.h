@@ -4,6 +4,8 @@
 #ifndef RULEPLAN_H
 #define RULEPLAN_H
 
+#include "stringscan.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -28,9 +30,11 @@ namespace Pysh {
 // rule's State. The scan finds the matches in the order of their starts and
 // turns them into runs of States as it goes.
 //
-// Line-comment rules (a literal followed by [^\n]*) are the exception to
-// matching anywhere: they match only at the comment start the caller found,
-// since only the caller knows where strings are.
+// Line-comment rules (a literal followed by [^\n]*) and one-line string rules
+// are the exception to matching anywhere, since only the caller knows where
+// strings are: a line comment matches only at the comment start the caller
+// found, and a one-line string rule paints exactly the one-line strings of
+// its quote that the caller found.
 class RulePlan
 {
 public:
@@ -81,18 +85,19 @@ public:
     // The text as maximal runs of one State, in order, the last ending at the
     // end of the text (none for an empty text). The code unit just after the
     // text must be a null one, which the scan stops at; it is not read
-    // otherwise. Line comments match only at commentStart (-1: nowhere).
-    // Matches that start at matchEnd or later need not be looked for: the
-    // caller paints over the text from there.
-    void paint(QStringView text, qsizetype commentStart, qsizetype matchEnd, std::vector<Run> &runs,
-               Scratch &scratch) const
+    // otherwise. Line comments match only at found.commentStart (-1:
+    // nowhere), one-line strings only as found.oneLine gives them. Matches
+    // that start at matchEnd or later need not be looked for: the caller
+    // paints over the text from there.
+    void paint(QStringView text, const StringScan::Result &found, qsizetype matchEnd,
+               std::vector<Run> &runs, Scratch &scratch) const
     {
-        paintKeyed(text, commentStart, matchEnd, stateOfRank.data(), runs, scratch);
+        paintKeyed(text, found, matchEnd, stateOfRank.data(), runs, scratch);
     }
 
     // The rank of every code unit, written into ranks (text.size() of them);
     // the text may end anywhere.
-    void paintRanks(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+    void paintRanks(QStringView text, const StringScan::Result &found, qsizetype matchEnd,
                     Rank *ranks) const;
 
     // The positions in the table of the rules left to the regular expression
@@ -118,7 +123,7 @@ private:
     {
         Kind kind;
         Rank rank;
-        QString text; // the literal, the opening quote or the word before a name
+        QString text; // the literal, the quote or the word before a name
     };
 
     // What a word run can be, by its first code unit: a whole word of a rule,
@@ -210,6 +215,10 @@ private:
         const char16_t *text;
         qsizetype length;
         qsizetype commentStart;
+        // The one-line strings found that start at the scan's position or
+        // later.
+        std::vector<StringScan::Quoted>::const_iterator quoted;
+        std::vector<StringScan::Quoted>::const_iterator quotedEnd;
         RunBuilder &builder;
         // Per step, base plus where its next match may start.
         qsizetype *next;
@@ -224,7 +233,8 @@ private:
     void paintName(Scan &scan, qsizetype end, const Word &word) const;
     void paintNumber(Scan &scan, qsizetype start) const;
     void paintSpecial(Scan &scan, qsizetype at) const;
-    void paintKeyed(QStringView text, qsizetype commentStart, qsizetype matchEnd,
+    void paintQuoted(Scan &scan, const StringScan::Quoted &quoted) const;
+    void paintKeyed(QStringView text, const StringScan::Result &found, qsizetype matchEnd,
                     const quint8 *keyOfRank, std::vector<Run> &runs, Scratch &scratch) const;
     void paintGeneral(QStringView text, const quint8 *keyOfRank, std::vector<Run> &runs,
                       Scratch &scratch) const;

@@ -7,27 +7,40 @@
 
 using namespace Pysh;
 
+namespace {
+// Where a one-line string of quote, its closing quote searched from from,
+// ends: just after that quote; at length + 1 when a backslash escapes the end
+// of the text first; -1 when the text ends before either. Once the search
+// fails, every later quote of its kind lies inside it, escaped, so the scan
+// never searches for that end twice.
+qsizetype oneLineEnd(const char16_t *units, qsizetype length, qsizetype from, char16_t quote)
+{
+    const std::array<char16_t, 2> inString{quote, u'\\'};
+    for (qsizetype j = indexOfAny(units, length, from, inString); j >= 0;
+         j = indexOfAny(units, length, j + 2, inString)) {
+        if (units[j] == quote)
+            return j + 1;
+        if (j + 1 == length)
+            return length + 1;
+    }
+    return -1;
+}
+} // namespace
+
 StringScan::StringScan(const std::array<Delimiter, 2> &delimiters) : delimiters(delimiters)
 {
     for (const Delimiter &delimiter : delimiters) {
         Q_ASSERT(delimiter.text.size() == 3 && delimiter.kind > 0);
         Q_ASSERT(delimiter.text.count(delimiter.text.front()) == 3);
+        Q_ASSERT(delimiter.continuedKind > 0 && delimiter.continuedKind != delimiter.kind);
     }
     Q_ASSERT(delimiters[0].text.front() != delimiters[1].text.front());
-}
-
-qsizetype StringScan::closingEnd(QStringView text, qsizetype from, size_t d) const
-{
-    const QString &delimiter = delimiters[d].text;
-    const qsizetype at
-            = indexOfText(text.utf16(), text.size(), from,
-                          reinterpret_cast<const char16_t *>(delimiter.utf16()), delimiter.size());
-    return at < 0 ? -1 : at + delimiter.size();
 }
 
 void StringScan::scan(QStringView text, int startState, Result &result) const
 {
     result.spans.clear();
+    result.oneLine.clear();
     result.commentStart = -1;
     result.endState = 0;
 
@@ -40,21 +53,47 @@ void StringScan::scan(QStringView text, int startState, Result &result) const
     // A triple-quoted string of delimiter d from start, its closing delimiter
     // searched from from: where the scan goes on, or -1 at the end of the
     // block.
+    // A delimiter closes the string unless a backslash escapes its first
+    // quote, which the backslashes just before it tell: those come in pairs
+    // from the first one, which nothing escapes.
     const auto tripleQuoted = [&](qsizetype start, qsizetype from, size_t d) -> qsizetype {
-        const qsizetype end = closingEnd(text, from, d);
-        if (end < 0) {
-            result.spans.push_back({start, length, delimiters[d].kind});
-            result.endState = delimiters[d].kind;
+        const auto delimiter = reinterpret_cast<const char16_t *>(delimiters[d].text.utf16());
+        for (qsizetype j = indexOfText(units, length, from, delimiter, 3); j >= 0;
+             j = indexOfText(units, length, j + 1, delimiter, 3)) {
+            qsizetype backslashes = 0;
+            while (j - backslashes > from && units[j - backslashes - 1] == u'\\')
+                ++backslashes;
+            if (backslashes % 2 == 0) {
+                result.spans.push_back({start, j + 3, delimiters[d].kind});
+                return j + 3;
+            }
+        }
+        result.spans.push_back({start, length, delimiters[d].kind});
+        result.endState = delimiters[d].kind;
+        return -1;
+    };
+
+    // A one-line string from start that ends at end (as oneLineEnd gives it):
+    // where the scan goes on, or -1 at the end of the block.
+    const auto oneLine = [&](qsizetype start, qsizetype end, size_t d) -> qsizetype {
+        if (end > length) {
+            result.oneLine.push_back({start, length, quotes[d]});
+            result.endState = delimiters[d].continuedKind;
             return -1;
         }
-        result.spans.push_back({start, end, delimiters[d].kind});
+        result.oneLine.push_back({start, end, quotes[d]});
         return end;
     };
 
     qsizetype at = 0;
-    for (size_t d = 0; d < delimiters.size(); ++d) {
-        if (startState == delimiters[d].kind)
+    for (size_t d = 0; d < delimiters.size() && startState > 0; ++d) {
+        if (startState == delimiters[d].kind) {
             at = tripleQuoted(0, 0, d);
+        } else if (startState == delimiters[d].continuedKind) {
+            // Without a closing quote, the string ends with the block.
+            const qsizetype end = oneLineEnd(units, length, 0, quotes[d]);
+            at = oneLine(0, end < 0 ? length : end, d);
+        }
     }
 
     while (at >= 0) {
@@ -71,21 +110,11 @@ void StringScan::scan(QStringView text, int startState, Result &result) const
             continue;
         }
         const size_t d = c == quotes[0] ? 0 : 1;
-        if (length - at >= 3 && units[at + 1] == c && units[at + 2] == c) {
+        if (length - at >= 3 && units[at + 1] == c && units[at + 2] == c)
             at = tripleQuoted(at, at + 3, d);
-            continue;
-        }
-        // A one-line string. Once the search for its end fails, every later
-        // quote of its kind lies inside that search, escaped, so the scan
-        // never looks for that end twice.
-        const std::array<char16_t, 2> inString{c, u'\\'};
-        qsizetype j = at + 1;
-        for (;;) {
-            j = indexOfAny(units, length, j, inString);
-            if (j < 0 || units[j] == c)
-                break;
-            j += 2;
-        }
-        at = j < 0 ? at + 1 : j + 1;
+        else if (const qsizetype end = oneLineEnd(units, length, at + 1, c); end >= 0)
+            at = oneLine(at, end, d);
+        else
+            ++at; // a quote that opens nothing
     }
 }

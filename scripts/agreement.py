@@ -120,7 +120,7 @@ def main():
         per_file.append((file_agreed / max(file_total, 1), path))
 
     print(f"{len(per_file)} files, {total} characters that are not white space")
-    print(f"agreement: {100 * agreed / max(total, 1):.2f} %")
+    print(f"agreement: {100 * agreed / max(total, 1):.2f} % ({total - agreed} characters differ)")
     for name in CLASSES:
         good, count = per_class[name]
         print(f"  {name:8} {100 * good / max(count, 1):6.2f} % of {count}")

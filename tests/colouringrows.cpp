@@ -97,8 +97,28 @@ void ColouringRows::addSingleBlockRows()
             << "normal:2 op:1 normal:1 str:13 normal:1 op:1 normal:1 str:3 | 0";
     QTest::newRow("escaped quote") << R"(s = "a\"b" + c)"
                                    << "normal:2 op:1 normal:1 str:6 normal:1 op:1 normal:2 | 0";
-    QTest::newRow("unclosed, backslash at end") << R"(s = "abc\)"
-                                                << "normal:2 op:1 normal:6 | 0";
+    // A final backslash inside a one-line string continues it into the next
+    // block; an escaped one does not, and then the quote opens nothing.
+    QTest::newRow("continued, double quotes") << R"(s = "abc\)"
+                                              << "normal:2 op:1 normal:1 str:5 | 4";
+    QTest::newRow("continued, single quotes") << R"(s = 'abc\)"
+                                              << "normal:2 op:1 normal:1 str:5 | 3";
+    QTest::newRow("continued after three backslashes") << R"(s = "a\\\)"
+                                                       << "normal:2 op:1 normal:1 str:5 | 4";
+    QTest::newRow("escaped backslash at the end") << R"(s = "a\\)"
+                                                  << "normal:2 op:1 normal:5 | 0";
+    QTest::newRow("continued string hides a quote of the other kind")
+            << R"(s = "a'\)"
+            << "normal:2 op:1 normal:1 str:4 | 4";
+    QTest::newRow("triple-quoted string, then a continued one")
+            << R"('''a''' + "b\)"
+            << "str:7 normal:1 op:1 normal:1 str:3 | 4";
+    QTest::newRow("final backslash in code") << R"(x = 1 \)"
+                                             << "normal:2 op:1 normal:1 num:1 normal:2 | 0";
+    QTest::newRow("final backslash in a comment") << R"(x # it's \)"
+                                                  << "normal:2 comment:8 | 0";
+    QTest::newRow("final backslash in a triple-quoted string") << R"('''a\)"
+                                                               << "str:5 | 1";
     QTest::newRow("surrogate pair in string") << "\"\U0001F600\" x"
                                               << "str:4 normal:2 | 0";
     QTest::newRow("def name inside string") << "\"def foo\""
@@ -118,11 +138,20 @@ void ColouringRows::addSingleBlockRows()
                                                   << "normal:2 op:1 normal:4 comment:3 | 0";
     QTest::newRow("quote inside comment") << "x # it's"
                                           << "normal:2 comment:6 | 0";
+    // The escaped quote opens nothing, and the one after it nothing either.
     QTest::newRow("escaped quote outside strings") << "a \\'' # c"
-                                                   << "normal:3 str:2 normal:1 comment:3 | 0";
+                                                   << "normal:6 comment:3 | 0";
     // The escaped quote is no part of a delimiter: two quotes follow it.
     QTest::newRow("escaped quote before two quotes") << "\\''' #"
-                                                     << "normal:1 str:2 normal:2 comment:1 | 0";
+                                                     << "normal:2 str:2 normal:1 comment:1 | 0";
+    // Each one-line string rule paints the strings the scan found, not the
+    // spans between quotes of its own kind.
+    QTest::newRow("a single quote in double quotes, twice")
+            << R"("'" + x + "'")"
+            << "str:3 normal:1 op:1 normal:3 op:1 normal:1 str:3 | 0";
+    QTest::newRow("a double quote in single quotes, twice")
+            << R"('"' + x + '"')"
+            << "str:3 normal:1 op:1 normal:3 op:1 normal:1 str:3 | 0";
 
     // Comments.
     QTest::newRow("comment over everything") << "# if \"s\" (x) self"
@@ -147,11 +176,22 @@ void ColouringRows::addSingleBlockRows()
                                           << "comment:9 | 0";
     QTest::newRow("delimiter in one-line string") << "x = \"'''\""
                                                   << "normal:2 op:1 normal:1 str:5 | 0";
-    // The one-line string rules pair quotes their own way: the double-quote
-    // rule takes `"', "` for a string.
     QTest::newRow("both delimiters in one-line strings")
             << "q = ('\"\"\"', \"'''\")"
-            << "normal:2 op:1 normal:1 brace:1 str:10 normal:2 brace:1 | 0";
+            << "normal:2 op:1 normal:1 brace:1 str:5 normal:2 str:5 brace:1 | 0";
+    // Inside a triple-quoted string a backslash escapes a quote too.
+    QTest::newRow("escaped quote in a triple-quoted string") << R"("""a\"""b""")"
+                                                             << "str:12 | 0";
+    QTest::newRow("escaped quote in single triple quotes")
+            << R"('''a\'''b''' + 1)"
+            << "str:12 normal:1 op:1 normal:1 num:1 | 0";
+    QTest::newRow("escaped backslash before a delimiter") << R"("""a\\""" x)"
+                                                          << "str:9 normal:2 | 0";
+    QTest::newRow("escaped backslash before single triple quotes") << R"('''a\\''' x)"
+                                                                   << "str:9 normal:2 | 0";
+    QTest::newRow("escaped quotes, closing and opening again")
+            << R"(s = """C(\"""" + v + """\");)"
+            << "normal:2 op:1 normal:1 str:10 normal:1 op:1 normal:3 op:1 normal:1 str:7 | 2";
     QTest::newRow("hash inside a closed triple-quoted string")
             << "x = \"\"\"a # b\"\"\" + y"
             << "normal:2 op:1 normal:1 str:11 normal:1 op:1 normal:2 | 0";
@@ -207,7 +247,61 @@ void ColouringRows::addMultiBlockRows()
             << QStringList{"str:6 | 2", "str:6 normal:2 comment:6 | 0"};
     QTest::newRow("closing, then another string on the line")
             << "'''a\nb''' 1 '''c''' '''d\ne"
-            << QStringList{"str:4 | 1", "str:5 num:1 str:13 | 1", "str:1 | 1"};
+            << QStringList{"str:4 | 1", "str:4 normal:1 num:1 normal:1 str:7 normal:1 str:4 | 1",
+                           "str:1 | 1"};
+    QTest::newRow("closing and opening again, code between")
+            << "x = \"\"\"a\n\"\"\" + f(x) + \"\"\"\nb\"\"\""
+            << QStringList{"normal:2 op:1 normal:1 str:4 | 2",
+                           "str:3 normal:1 op:1 normal:2 brace:1 normal:1 brace:1 normal:1 op:1 "
+                           "normal:1 str:3 | 2",
+                           "str:4 | 0"};
+    QTest::newRow("escaped quote in a triple-quoted string, code below")
+            << "\"\"\"a\\\"\"\"b\"\"\"\nx = 1"
+            << QStringList{"str:12 | 0", "normal:2 op:1 normal:1 num:1 | 0"};
+
+    // One-line strings continued by a final backslash.
+    QTest::newRow("continued double-quoted string")
+            << "x = \"abc\\\ndef\" + 1"
+            << QStringList{"normal:2 op:1 normal:1 str:5 | 4",
+                           "str:4 normal:1 op:1 normal:1 num:1 | 0"};
+    QTest::newRow("continued single-quoted string")
+            << "x = 'abc\\\ndef' + 1"
+            << QStringList{"normal:2 op:1 normal:1 str:5 | 3",
+                           "str:4 normal:1 op:1 normal:1 num:1 | 0"};
+    QTest::newRow("hash inside a continued string")
+            << "x = \"a\\\n#b\" # c"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4", "str:3 normal:1 comment:3 | 0"};
+    QTest::newRow("continued over several blocks")
+            << "s = 'a\\\nb\\\nc\\\nd' x"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 3", "str:2 | 3", "str:2 | 3",
+                           "str:2 normal:2 | 0"};
+    QTest::newRow("blank block inside a continued string")
+            << "s = \"a\\\n\nb\" x"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4", "- | 4", "str:2 normal:2 | 0"};
+    QTest::newRow("continued string without an end")
+            << "s = \"a\\\nb + 1\nc = 2"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4", "str:4 num:1 | 0",
+                           "normal:2 op:1 normal:1 num:1 | 0"};
+    QTest::newRow("continued string ending in an escaped backslash")
+            << "s = \"a\\\nb\\\\\nc"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4", "str:3 | 0", "normal:1 | 0"};
+    QTest::newRow("three quotes close a continued string")
+            << "s = \"a\\\n\"\"\" + x"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4", "str:3 normal:1 op:1 normal:2 | 0"};
+    QTest::newRow("four quotes after a continued string")
+            << "s = 'a\\\nb'''' x\ny'''"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 3", "str:7 | 1", "str:4 | 0"};
+    QTest::newRow("delimiter inside a continued string")
+            << "s = \"a\\\n'''\" x"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4", "str:4 normal:2 | 0"};
+    QTest::newRow("closed, then another continued")
+            << "s = \"a\\\nb\" + 'c\\\nd'"
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4",
+                           "str:2 normal:1 op:1 normal:1 str:3 | 3", "str:2 | 0"};
+    QTest::newRow("keywords and names in a continued string")
+            << "s = \"a\\\nif def f 0x1F\""
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4",
+                           "str:7 name:1 str:1 num:4 str:1 | 0"};
     QTest::newRow("comment before the closing delimiter")
             << "'''a\nb # c''' 1 \"\"\"d\"\"\""
             << QStringList{"str:4 | 1", "str:8 normal:1 num:1 normal:1 str:7 | 0"};

@@ -17,19 +17,18 @@ struct Rule
     int state;
     int group;
     bool comment;
+    // The quote of a one-line string rule, null for the others.
+    QChar quote;
 };
 
 QList<Rule> makeRules()
 {
     QList<Rule> rules;
     for (const RuleTable::Rule &rule : RuleTable::rules()) {
-        // A one-line string with a possessive body, which matches the same
-        // spans as the table's without a stack per character.
-        const QString pattern = rule.kind == RuleTable::Kind::String
-                ? QStringLiteral(R"(%1(?:[^%1\\]|\\.)*+%1)").arg(rule.what)
-                : rule.pattern;
-        rules.append({QRegularExpression(pattern), rule.state, rule.nth,
-                      rule.kind == RuleTable::Kind::Comment});
+        const bool string = rule.kind == RuleTable::Kind::String;
+        rules.append({QRegularExpression(rule.pattern), rule.state, rule.nth,
+                      rule.kind == RuleTable::Kind::Comment,
+                      string ? rule.what.front() : QChar()});
     }
     return rules;
 }
@@ -60,71 +59,107 @@ void paint(QList<int> &states, qsizetype start, qsizetype length, int state)
         states[i] = state;
 }
 
-// A triple-quoted string, from its opening delimiter (or the start of the
-// line, when it began before) to the end of its closing delimiter (or of the
-// line).
-struct TripleQuoted
+// A string, from its opening quote or delimiter (or the start of the line,
+// when it began before) to the end of its closing quote or delimiter (or of
+// the line).
+struct Span
 {
     qsizetype start;
     qsizetype end;
+    QChar quote;
 };
 
 // What Python sees of the strings and the comment of one line: one pass from
 // left to right, from the state the line begins in.
 struct Strings
 {
-    QList<TripleQuoted> spans;
+    QList<Span> tripleQuoted;
+    QList<Span> oneLine;
     qsizetype comment = -1;
     int endState = 0;
 };
 
+// Block states: inside a triple-quoted string of ' or ", and inside a
+// one-line string of ' or " that a backslash continued.
+constexpr int tripleSingle = 1;
+constexpr int tripleDouble = 2;
+constexpr int continuedSingle = 3;
+constexpr int continuedDouble = 4;
+
 Strings readStrings(const QString &text, int previousState)
 {
-    const QString delimiters[] = {QStringLiteral("'''"), QStringLiteral("\"\"\"")};
     Strings found;
-    qsizetype i = 0;
-    // The string of kind that begins at start, its closing delimiter searched
-    // from from; false when it runs to the end of the line.
-    const auto tripleQuoted = [&](qsizetype start, qsizetype from, int kind) {
-        const qsizetype close = text.indexOf(delimiters[kind - 1], from);
-        if (close < 0) {
-            found.spans.append({start, text.size()});
-            found.endState = kind;
-            return false;
-        }
-        found.spans.append({start, close + 3});
-        i = close + 3;
-        return true;
-    };
-    if ((previousState == 1 || previousState == 2) && !tripleQuoted(0, 0, previousState))
-        return found;
+    const qsizetype n = text.size();
+    // The string open at i: its quote (null in code), whether it is
+    // triple-quoted, whether it went on from the line before, and its start.
+    QChar quote;
+    bool triple = false;
+    bool fromBefore = false;
+    qsizetype start = 0;
+    if (previousState >= tripleSingle && previousState <= continuedDouble) {
+        quote = previousState == tripleSingle || previousState == continuedSingle ? u'\'' : u'"';
+        triple = previousState <= tripleDouble;
+        fromBefore = true;
+    }
 
-    while (i < text.size()) {
-        const QChar c = text.at(i);
-        if (c == u'#') {
-            found.comment = i;
-            return found;
-        }
-        if (c == u'\\') {
-            i += 2;
-        } else if (c == u'\'' || c == u'"') {
-            const int kind = c == u'\'' ? 1 : 2;
-            if (QStringView(text).mid(i, 3) == delimiters[kind - 1]) {
-                if (!tripleQuoted(i, i + 3, kind))
-                    return found;
-                continue;
+    qsizetype i = 0;
+    for (;;) {
+        if (quote.isNull()) {
+            if (i >= n)
+                return found;
+            const QChar c = text.at(i);
+            if (c == u'#') {
+                found.comment = i;
+                return found;
             }
-            // A one-line string, closed by the next quote of its kind that no
-            // backslash escapes; without one the quote is plain text.
-            qsizetype j = i + 1;
-            while (j < text.size() && text.at(j) != c)
-                j += text.at(j) == u'\\' ? 2 : 1;
-            i = j < text.size() ? j + 1 : i + 1;
+            if (c == u'\\') {
+                i += 2;
+            } else if (c == u'\'' || c == u'"') {
+                quote = c;
+                triple = QStringView(text).mid(i, 3) == QString(3, c);
+                fromBefore = false;
+                start = i;
+                i += triple ? 3 : 1;
+            } else {
+                ++i;
+            }
+        } else if (triple) {
+            // Only three quotes of its kind that no backslash escapes end it.
+            const QString delimiter(3, quote);
+            while (i < n && QStringView(text).mid(i, 3) != delimiter)
+                i += text.at(i) == u'\\' ? 2 : 1;
+            if (i >= n) {
+                found.tripleQuoted.append({start, n, quote});
+                found.endState = quote == u'\'' ? tripleSingle : tripleDouble;
+                return found;
+            }
+            i += 3;
+            found.tripleQuoted.append({start, i, quote});
+            quote = QChar();
         } else {
-            ++i;
+            // A one-line string, closed by the next quote of its kind that no
+            // backslash escapes.
+            while (i < n && text.at(i) != quote)
+                i += text.at(i) == u'\\' ? 2 : 1;
+            if (i < n) {
+                ++i;
+                found.oneLine.append({start, i, quote});
+            } else if (i > n) {
+                // The last backslash escapes the end of the line: the string
+                // goes on in the next one.
+                found.oneLine.append({start, n, quote});
+                found.endState = quote == u'\'' ? continuedSingle : continuedDouble;
+                return found;
+            } else if (fromBefore) {
+                // Begun on a line before, it ends with this one.
+                found.oneLine.append({start, n, quote});
+                return found;
+            } else {
+                i = start + 1; // without an end, the quote is plain text
+            }
+            quote = QChar();
         }
     }
-    return found;
 }
 } // namespace
 
@@ -139,7 +174,15 @@ ReferenceColouring::Block ReferenceColouring::colour(const QString &original, in
 
     QList<int> states(text.size(), PythonRules::Normal);
     for (const Rule &rule : rules()) {
-        // The comment rule takes the one comment of the line, if any.
+        // A one-line string rule takes the line's one-line strings of its
+        // quote, and the comment rule the one comment of the line, if any.
+        if (!rule.quote.isNull()) {
+            for (const Span &span : strings.oneLine) {
+                if (span.quote == rule.quote)
+                    paint(states, span.start, span.end - span.start, rule.state);
+            }
+            continue;
+        }
         if (rule.comment) {
             if (strings.comment >= 0) {
                 const QRegularExpressionMatch m = rule.pattern.match(
@@ -158,7 +201,7 @@ ReferenceColouring::Block ReferenceColouring::colour(const QString &original, in
                       rule.state);
         }
     }
-    for (const TripleQuoted &span : strings.spans)
+    for (const Span &span : strings.tripleQuoted)
         paint(states, span.start, span.end - span.start, PythonRules::String);
     return {states, strings.endState};
 }

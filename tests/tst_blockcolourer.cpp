@@ -103,6 +103,8 @@ void tst_BlockColourer::emptyBlockKeepsItsStartState_data()
     QTest::newRow("outside strings") << 0;
     QTest::newRow("inside single quotes") << 1;
     QTest::newRow("inside double quotes") << 2;
+    QTest::newRow("inside a continued single-quoted string") << 3;
+    QTest::newRow("inside a continued double-quoted string") << 4;
 }
 
 void tst_BlockColourer::emptyBlockKeepsItsStartState()
@@ -180,7 +182,7 @@ void tst_BlockColourer::randomTextAgreesWithReference()
         QString text;
         for (int n = random.bounded(16); n > 0; --n)
             text += pieces.at(random.bounded(int(pieces.size())));
-        const int startState = random.bounded(-1, 3);
+        const int startState = random.bounded(-1, 5);
         engine().colour(text, startState, colouring);
         const ReferenceColouring::Block expected = ReferenceColouring::colour(text, startState);
         if (statesOf(colouring) != expected.states || colouring.state != expected.blockState) {

@@ -112,10 +112,13 @@ void tst_HostileInput::hugeBlock_data()
                                                  << QStringLiteral("str:%1 | 0").arg(million);
 
     // Every quote but the first is escaped, so the string never closes and no
-    // code unit belongs to any rule.
+    // code unit belongs to any rule; a final backslash continues it instead.
     QTest::newRow("unclosed string of escaped quotes")
-            << QLatin1Char('"') + filled(QStringLiteral("\\\""), million - 1)
+            << QLatin1Char('"') + filled(QStringLiteral("\\\""), million - 2) + QLatin1Char('x')
             << QStringLiteral("normal:%1 | 0").arg(million);
+    QTest::newRow("continued string of escaped quotes")
+            << QLatin1Char('"') + filled(QStringLiteral("\\\""), million - 1)
+            << QStringLiteral("str:%1 | 4").arg(million);
 
     // 333333 delimiters pair up but for the last, which opens a string that
     // runs over the final space to the end of the block.

@@ -217,6 +217,15 @@ void tst_PluginLoading::highlighting_data()
             << QStringLiteral("c = \"#fff\"  # see '''\nx = 1")
             << QStringList{QStringLiteral("0 Foreground:4 String:6 Foreground:2 Comment:9"),
                            QStringLiteral("0 Foreground:4 Number:1")};
+    // A backslash escapes a quote inside a triple-quoted string too, and
+    // carries a one-line string into the next block.
+    QTest::newRow("escaped quote in a triple-quoted string")
+            << QStringLiteral(R"(s = """a\"""b""" + 1)")
+            << QStringList{QStringLiteral("0 Foreground:4 String:12 Foreground:3 Number:1")};
+    QTest::newRow("string continued by a backslash")
+            << QStringLiteral("s = \"a\\\n#b\" # c")
+            << QStringList{QStringLiteral("4 Foreground:4 String:3"),
+                           QStringLiteral("0 String:3 Foreground:1 Comment:3")};
     QTest::newRow("string across blocks")
             << QStringLiteral("s = '''one\ntwo\nthree''' + 0x1F")
             << QStringList{QStringLiteral("1 Foreground:4 String:6"), QStringLiteral("1 String:3"),

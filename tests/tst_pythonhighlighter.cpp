@@ -192,6 +192,17 @@ void tst_PythonHighlighter::edits_data()
             << "x = 1 #'''\ny = 2\nz = 3" << 0 << 6 << 1 << "" << QList<int>{0, 1, 2}
             << QStringList{"normal:2 op:1 normal:1 num:1 normal:1 str:3 | 1", "str:5 | 1",
                            "str:5 | 1"};
+    // A final backslash in a one-line string carries it into the next block.
+    QTest::newRow("adding a final backslash")
+            << "s = \"a\nb\" + 1" << 0 << 6 << 0 << "\\" << QList<int>{0, 1}
+            << QStringList{"normal:2 op:1 normal:1 str:3 | 4",
+                           "str:2 normal:1 op:1 normal:1 num:1 | 0"};
+    QTest::newRow("removing the final backslash")
+            << "s = \"a\\\nb\" + 1" << 0 << 6 << 1 << "" << QList<int>{0, 1}
+            << QStringList{"normal:2 op:1 normal:3 | 0", "normal:3 op:1 normal:1 num:1 | 0"};
+    QTest::newRow("escaping the final backslash")
+            << "s = 'a\\\nb\nc" << 0 << 6 << 0 << "\\" << QList<int>{0, 1}
+            << QStringList{"normal:2 op:1 normal:5 | 0", "normal:1 | 0", "normal:1 | 0"};
     QTest::newRow("typing a quote into a comment")
             << "x = 1 # a\ny = 2" << 0 << 8 << 0 << "'''" << QList<int>{0}
             << QStringList{"normal:2 op:1 normal:1 num:1 normal:1 comment:6 | 0",
@@ -401,7 +412,7 @@ void tst_PythonHighlighter::longOneLineStrings_data()
     QTest::newRow("escaped quotes, unclosed")
             << escapes << QStringLiteral("normal:%1 | 0").arg(n + 1);
     QTest::newRow("escaped quotes, final backslash")
-            << escapes + QLatin1Char('\\') << QStringLiteral("normal:%1 | 0").arg(n + 2);
+            << escapes + QLatin1Char('\\') << QStringLiteral("str:%1 | 4").arg(n + 2);
 }
 
 void tst_PythonHighlighter::longOneLineStrings()

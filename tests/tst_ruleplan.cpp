@@ -3,6 +3,7 @@
 
 #include "pythonrules.h"
 #include "ruleplan.h"
+#include "stringscan.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -56,10 +57,47 @@ bool isLineComment(const Rule &rule)
             && !RulePlan::asciiLiteral(QStringView(pattern).chopped(6)).isEmpty();
 }
 
-// Each rule's matches painted in table order, later rules over earlier ones;
-// a line comment only as it matches from commentStart.
-QList<int> plainRanks(const QList<Rule> &rules, const QString &text, qsizetype commentStart)
+// Whether a rule is the one-line string rule of quote.
+bool isOneLineString(const Rule &rule, QChar quote)
 {
+    const QString q(quote);
+    return rule.nth == 0
+            && rule.pattern.pattern()
+            == q + QStringLiteral(R"((?:[^)") + q + QStringLiteral(R"(\\]|\\.)*+(?:)") + q
+                    + QStringLiteral(R"(|(?=\\?\z)(*COMMIT)(*FAIL)))");
+}
+
+// One-line strings as a caller may find them: from some of the quotes, or
+// from the start as if continued from the block before, to a later point;
+// none past the comment, where the caller finds no strings.
+std::vector<StringScan::Quoted> someStrings(const QString &text, qsizetype commentStart,
+                                            QRandomGenerator &random)
+{
+    const qsizetype limit = commentStart < 0 ? text.size() : commentStart;
+    std::vector<StringScan::Quoted> strings;
+    qsizetype at = 0;
+    if (limit > 0 && random.bounded(4) == 0) {
+        at = 1 + random.bounded(limit);
+        strings.push_back({0, at, random.bounded(2) ? u'\'' : u'"'});
+    }
+    for (; at < limit; ++at) {
+        const char16_t c = text.at(at).unicode();
+        if ((c == u'\'' || c == u'"') && random.bounded(2)) {
+            const qsizetype end = at + 1 + random.bounded(limit - at);
+            strings.push_back({at, end, c});
+            at = end - 1;
+        }
+    }
+    return strings;
+}
+
+// Each rule's matches painted in table order, later rules over earlier ones;
+// a line comment only as it matches from the comment found, a one-line
+// string rule only over the strings found of its quote.
+QList<int> plainRanks(const QList<Rule> &rules, const QString &text,
+                      const StringScan::Result &found)
+{
+    const qsizetype commentStart = found.commentStart;
     QList<int> ranks(text.size(), 0);
     const auto paint = [&ranks](const QRegularExpressionMatch &m, int nth, int rank) {
         for (qsizetype i = m.capturedStart(nth); i < m.capturedEnd(nth); ++i)
@@ -71,6 +109,13 @@ QList<int> plainRanks(const QList<Rule> &rules, const QString &text, qsizetype c
                 paint(rules[r].pattern.match(text, commentStart, QRegularExpression::NormalMatch,
                                              QRegularExpression::AnchorAtOffsetMatchOption),
                       0, int(r + 1));
+            continue;
+        }
+        if (isOneLineString(rules[r], u'\'') || isOneLineString(rules[r], u'"')) {
+            for (const StringScan::Quoted &string : found.oneLine) {
+                if (isOneLineString(rules[r], string.quote))
+                    std::fill(ranks.begin() + string.start, ranks.begin() + string.end, r + 1);
+            }
             continue;
         }
         QRegularExpressionMatchIterator it = rules[r].pattern.globalMatch(text);
@@ -94,6 +139,7 @@ void tst_RulePlan::matchesThePatterns_data()
             rule(QStringLiteral("\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b")),
             rule(QStringLiteral("\\=")),
             rule(QStringLiteral("//[^\\n]*")),
+            rule(QStringLiteral(R"("(?:[^"\\]|\\.)*+(?:"|(?=\\?\z)(*COMMIT)(*FAIL)))")),
             rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))};
     // A name rule ahead of the rule of its word, numbers ahead of operators.
     QTest::newRow("recognised shapes, other order") << QList<Rule>{
@@ -141,26 +187,29 @@ void tst_RulePlan::matchesThePatterns()
             if (text.at(i) == u'#' || text.at(i) == u'/')
                 starts.append(i);
         }
-        const qsizetype commentStart = starts.at(random.bounded(int(starts.size())));
+        StringScan::Result found;
+        found.commentStart = starts.at(random.bounded(int(starts.size())));
+        found.oneLine = someStrings(text, found.commentStart, random);
 
         // Where the caller would paint over the rest, or nowhere.
         const qsizetype matchEnd
                 = random.bounded(2) ? text.size() : random.bounded(text.size() + 1);
 
         std::vector<RulePlan::Rank> ranks(size_t(text.size()), 0);
-        plan.paintRanks(text, commentStart, matchEnd, ranks.data());
+        plan.paintRanks(text, found, matchEnd, ranks.data());
         QList<int> planned(ranks.begin(), ranks.end());
         const QString mended = QString(text).replace(QChar(0xd800), QChar::ReplacementCharacter);
-        QList<int> expected = plainRanks(rules, mended, commentStart);
+        QList<int> expected = plainRanks(rules, mended, found);
         for (qsizetype i = matchEnd; i < text.size(); ++i)
             planned[i] = expected[i] = -1;
         QVERIFY2(planned == expected,
-                 qPrintable(QStringLiteral("%1 (comment at %2, painted over from %3)\n"
-                                           "   actual:   %4\n   expected: %5")
+                 qPrintable(QStringLiteral("%1 (comment at %2, %6 strings, painted over "
+                                           "from %3)\n   actual:   %4\n   expected: %5")
                                     .arg(mended)
-                                    .arg(commentStart)
+                                    .arg(found.commentStart)
                                     .arg(matchEnd)
-                                    .arg(rankText(planned), rankText(expected))));
+                                    .arg(rankText(planned), rankText(expected))
+                                    .arg(found.oneLine.size())));
     }
 }
 
@@ -197,7 +246,7 @@ void tst_RulePlan::engineSeesLoneSurrogatesMended()
     const RulePlan plan({rule(pattern)});
     QCOMPARE(plan.engineRules(), QList<int>{0});
     std::vector<RulePlan::Rank> ranks(size_t(text.size()), 0);
-    plan.paintRanks(text, -1, text.size(), ranks.data());
+    plan.paintRanks(text, StringScan::Result(), text.size(), ranks.data());
     QString painted;
     for (const RulePlan::Rank rank : ranks)
         painted += QString::number(rank);
@@ -227,6 +276,7 @@ void tst_RulePlan::readsOnlyTheText_data()
     QTest::newRow("name at the start") << "x def";
     QTest::newRow("number at the end") << "x = 12";
     QTest::newRow("string to the end") << "s = 'ab";
+    QTest::newRow("string at the end") << "s = 'ab'";
     QTest::newRow("comment") << "# 1";
 }
 
@@ -235,16 +285,19 @@ void tst_RulePlan::readsOnlyTheText()
     QFETCH(QString, text);
 
     const RulePlan plan(PythonRules::table());
-    const qsizetype comment = text.indexOf(QLatin1Char('#'));
+    const StringScan strings({StringScan::Delimiter{QStringLiteral("'''"), 1, 3},
+                              StringScan::Delimiter{QStringLiteral("\"\"\""), 2, 4}});
+    StringScan::Result found;
+    strings.scan(text, 0, found);
     std::vector<RulePlan::Run> expected;
     RulePlan::Scratch scratch;
-    plan.paint(text, comment, text.size(), expected, scratch);
+    plan.paint(text, found, text.size(), expected, scratch);
 
     for (const QString &before : QStringList{"a", "9", "_", "x-", "'''", "#", "\\"}) {
         const QString buffer = before + text + QChar() + QStringLiteral("1x'");
         std::vector<RulePlan::Run> runs;
-        plan.paint(QStringView(buffer).sliced(before.size(), text.size()), comment, text.size(),
-                   runs, scratch);
+        plan.paint(QStringView(buffer).sliced(before.size(), text.size()), found, text.size(), runs,
+                   scratch);
         QVERIFY2(runs == expected, qPrintable(QStringLiteral("after %1").arg(before)));
     }
 }
