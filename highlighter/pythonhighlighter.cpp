@@ -89,14 +89,26 @@ colourerFor(const QList<PythonHighlighter::HighlightingRule> &rules,
 } // namespace
 
 PythonHighlighter::PythonHighlighter(QTextDocument *document, const FormatMap *formats)
-    : QSyntaxHighlighter(document), formats(formats), rules(), triSingleQuote(), triDoubleQuote()
+    : QSyntaxHighlighter(static_cast<QObject *>(document))
+    , formats(formats)
+    , rules()
+    , triSingleQuote()
+    , triDoubleQuote()
+    , slicer(this)
 {
+    // The slicer sees each edit before the toolkit colours it.
+    slicer.setDocument(document);
     initialize();
     colourer = colourerFor(rules, {&triSingleQuote, &triDoubleQuote});
     readFormats();
 }
 
 PythonHighlighter::~PythonHighlighter() = default;
+
+bool PythonHighlighter::hasPendingColouring() const
+{
+    return slicer.hasPending();
+}
 
 void PythonHighlighter::initialize()
 {
@@ -143,7 +155,7 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
     // above it stays open below it, and the toolkit carries a change of state
     // past it.
     colourer->colour(text, previousBlockState(), colouring);
-    setCurrentBlockState(colouring.state);
+    setCurrentBlockState(slicer.stateToStore(currentBlock(), currentBlockState(), colouring.state));
 
     // One format for each run of States that share it.
     const std::vector<BlockColourer::Run> &runs = colouring.runs;

@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
+// SPDX-License-Identifier: MIT
+
+#ifndef CASCADESLICER_H
+#define CASCADESLICER_H
+
+#include <QBasicTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTextCursor>
+
+class QSyntaxHighlighter;
+class QTextBlock;
+class QTextDocument;
+
+namespace Pysh {
+
+// Bounds the re-colouring that one edit sets off below itself. The toolkit
+// goes on colouring the blocks after an edit for as long as their stored
+// states change, so opening a triple-quoted string at the top of a long file
+// would re-colour all of it within the keystroke. Past a budget of blocks
+// below the edited ones, the slicer has the highlighter keep a changed block's
+// old state, which ends the toolkit's run there, and goes on from that block
+// from the event loop, one budget at a time, until the states settle.
+//
+// Blocks that never had a state, the edited blocks themselves, rehighlight()
+// and a host's own rehighlightBlock() are never cut short.
+class CascadeSlicer : public QObject
+{
+public:
+    // Blocks coloured below an edit within the edit itself: more than any
+    // screen shows.
+    static constexpr int blockBudget = 1000;
+
+    explicit CascadeSlicer(QSyntaxHighlighter *highlighter);
+    ~CascadeSlicer() override;
+
+    // Sets the highlighter's document, watching its edits from both sides of
+    // the highlighter's own handling of them.
+    void setDocument(QTextDocument *document);
+
+    // The state to store for the block being coloured, which had `stored`
+    // and comes out in `state`: `stored` again where the run ends there.
+    int stateToStore(const QTextBlock &block, int stored, int state);
+
+    // True while some blocks wait for the event loop to be re-coloured.
+    bool hasPending() const { return !pending.isEmpty(); }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void editStarts(int from, int charsRemoved, int charsAdded);
+    void editEnds();
+    void colourSlice();
+    void addPending(const QTextBlock &block);
+
+    QSyntaxHighlighter *const highlighter;
+    QPointer<QTextDocument> watched;
+
+    // The run in progress, of an edit or of a slice: blocks that start before
+    // rangeEnd are always coloured, then budgetLeft blocks more below them.
+    bool running = false;
+    bool inSlice = false;
+    int rangeEnd = 0;
+    int budgetLeft = 0;
+
+    // Where runs were ended: a cursor at the start of each such block, which
+    // follows the edits made since.
+    QList<QTextCursor> pending;
+    QBasicTimer timer;
+};
+
+} // namespace Pysh
+
+#endif // CASCADESLICER_H
