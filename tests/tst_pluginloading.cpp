@@ -308,6 +308,11 @@ void tst_PluginLoading::carelessHost_data()
             {"unloaded from update() in rehighlight()", "gui", "unloadinupdate,edit,events,edit"},
             {"documented order", "gui", "deletehighlighters,deinit,unload"},
             {"documents, then the plugin", "gui", "deletedocuments,deinit,delete,unload"},
+            {"slice pending, highlighters deleted", "gui",
+             "cascade,deletehighlighters,events,deinit,unload"},
+            {"slice pending, documents deleted", "gui",
+             "cascade,deletedocuments,events,deinit,delete,unload"},
+            {"slice pending, unloaded, edited", "gui", "cascade,unload,events,edit,events"},
             {"QThread: deleted, unloaded, edited", "qthread", "delete,unload,edit,events,edit"},
             {"QThread: deleted, edited", "qthread", "delete,edit,events,edit"},
             {"QThread: unloaded, edited", "qthread", "unload,edit,events,edit"},
@@ -315,11 +320,14 @@ void tst_PluginLoading::carelessHost_data()
              "unloadinupdate,edit,events,edit"},
             {"QThread: unloaded while editing", "qthread", "unloadwhileediting,events,edit"},
             {"QThread: documented order", "qthread", "deletehighlighters,deinit,unload"},
+            {"QThread: slice pending, deleted, unloaded", "qthread",
+             "cascade,delete,unload,events,edit"},
             {"std::thread: deleted, unloaded, edited", "stdthread",
              "delete,unload,edit,events,edit"},
             {"std::thread: deleted, edited", "stdthread", "delete,edit,events,edit"},
             {"std::thread: unloaded while editing", "stdthread", "unloadwhileediting,events,edit"},
             {"std::thread: documented order", "stdthread", "deletedocuments,deinit,unload"},
+            {"std::thread: slice pending, unloaded", "stdthread", "cascade,unload,events,edit"},
     };
     for (const auto &row : rows)
         QTest::newRow(row.name) << QString::fromLatin1(row.thread)
