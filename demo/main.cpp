@@ -8,6 +8,7 @@
 #include "commandline.h"
 #include "editorwindow.h"
 #include "highlighterpluginloader.h"
+#include "idleeventloop.h"
 #include "sourcefile.h"
 #include "standardoutput.h"
 
@@ -253,7 +254,7 @@ int run(const Request &request, HighlighterPluginLoader &plugins, QTextStream &e
     window.resize(720, 760);
     window.show();
     if (!request.screenshot.isEmpty()) {
-        QCoreApplication::processEvents();
+        IdleEventLoop::run();
         QString error;
         if (!saveScreenshot(window.grab().toImage(), request.screenshot, &error)) {
             err << request.screenshot << ": cannot write the screenshot: " << error << Qt::endl;

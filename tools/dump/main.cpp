@@ -8,6 +8,7 @@
 #include "batchmessages.h"
 #include "commandline.h"
 #include "formatreadback.h"
+#include "idleeventloop.h"
 #include "pythonhighlighter.h"
 #include "sourcefile.h"
 #include "standardoutput.h"
@@ -134,6 +135,9 @@ int main(int argc, char *argv[])
         }
         end.movePosition(QTextCursor::End);
         end.insertText(text->mid(done, cut - done));
+        // New blocks are coloured at once; whatever the highlighter left for
+        // later is done before anything is read.
+        IdleEventLoop::run();
         done = cut;
         const bool complete = done >= text->size();
         for (; block.isValid() && output.isGood() && (complete || block != document.lastBlock());
