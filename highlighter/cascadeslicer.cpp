@@ -14,7 +14,11 @@ using namespace Pysh;
 
 static_assert(CascadeSlicer::blockBudget > 0, "an edit colours some blocks below it");
 
-CascadeSlicer::CascadeSlicer(QSyntaxHighlighter *highlighter) : highlighter(highlighter) { }
+// A child, so that it follows the highlighter to another thread; a member of
+// it too, destroyed before the toolkit's side lets go of the document.
+CascadeSlicer::CascadeSlicer(QSyntaxHighlighter *highlighter)
+    : QObject(highlighter), highlighter(highlighter)
+{ }
 
 CascadeSlicer::~CascadeSlicer() = default;
 
