@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -154,6 +155,7 @@ private slots:
     void neverCut();
     void deletedWithSlicePending_data();
     void deletedWithSlicePending();
+    void inAnotherThread();
 };
 
 void tst_CascadeSlicer::typing_data()
@@ -394,6 +396,31 @@ void tst_CascadeSlicer::deletedWithSlicePending()
     } else if (document) {
         QCOMPARE(blockStates(*document), states);
     }
+}
+
+// A document moved to another thread, with its highlighter, is edited and
+// re-coloured there, from that thread's event loop.
+void tst_CascadeSlicer::inAnotherThread()
+{
+    Edited edited(fileText().join(QLatin1Char('\n')));
+    QThread thread;
+    thread.start();
+    edited.document->moveToThread(&thread);
+    bool pending = false;
+    QMetaObject::invokeMethod(
+            edited.document.get(),
+            [&] {
+                edited.at(0).insertText(QStringLiteral("\"\"\""));
+                pending = edited.highlighter->hasPendingColouring();
+                IdleEventLoop::run();
+                edited.document->moveToThread(QCoreApplication::instance()->thread());
+            },
+            Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    QVERIFY(pending);
+    QVERIFY(!edited.highlighter->hasPendingColouring());
+    QCOMPARE(results(*edited.document), freshResults(*edited.document));
 }
 
 QTEST_MAIN(tst_CascadeSlicer)
