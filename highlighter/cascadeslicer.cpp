@@ -41,7 +41,7 @@ void CascadeSlicer::setDocument(QTextDocument *document)
 
 int CascadeSlicer::stateToStore(const QTextBlock &block, int stored, int state)
 {
-    if (!running || block.position() < rangeEnd)
+    if (block.position() < rangeEnd)
         return state;
     if (budgetLeft > 0) {
         --budgetLeft;

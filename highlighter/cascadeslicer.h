@@ -40,8 +40,13 @@ public:
     // the highlighter's own handling of them.
     void setDocument(QTextDocument *document);
 
-    // The state to store for the block being coloured, which had `stored`
-    // and comes out in `state`: `stored` again where the run ends there.
+    // True while an edit's or a slice's run may be ended short; outside one,
+    // every block stores the state it comes out in.
+    bool inRun() const { return running; }
+
+    // In a run, the state to store for the block being coloured, which had
+    // `stored` and comes out in `state`: `stored` again where the run ends
+    // there.
     int stateToStore(const QTextBlock &block, int stored, int state);
 
     // True while some blocks wait for the event loop to be re-coloured.

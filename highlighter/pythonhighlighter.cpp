@@ -155,7 +155,10 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
     // above it stays open below it, and the toolkit carries a change of state
     // past it.
     colourer->colour(text, previousBlockState(), colouring);
-    setCurrentBlockState(slicer.stateToStore(currentBlock(), currentBlockState(), colouring.state));
+    // Asked only within an edit: a full colouring pays nothing for it.
+    setCurrentBlockState(slicer.inRun() ? slicer.stateToStore(currentBlock(), currentBlockState(),
+                                                              colouring.state)
+                                        : colouring.state);
 
     // One format for each run of States that share it.
     const std::vector<BlockColourer::Run> &runs = colouring.runs;
