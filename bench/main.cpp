@@ -530,7 +530,7 @@ void measureTyping(int reps, const QString &corpus, const Variant &host, QString
     for (const int lines : lengths) {
         const QString file = firstLines(corpus.repeated(lines / corpusLines + 1), lines);
         // The longest file takes seconds for each repetition.
-        const int runs = lines > 100000 ? qMax(1, reps / 3) : reps;
+        const int runs = lines > 100000 ? qMax(3, reps / 3) : reps;
         std::array<QList<qint64>, typingStepCount> keystrokes;
         std::array<QList<qint64>, typingStepCount> idle;
         std::array<QList<qint64>, typingStepCount> totals;

@@ -41,8 +41,11 @@ void CascadeSlicer::setDocument(QTextDocument *document)
 
 int CascadeSlicer::stateToStore(const QTextBlock &block, int stored, int state)
 {
-    if (block.position() < rangeEnd)
+    // The toolkit colours the blocks in order, the last edited one included.
+    if (!pastRange) {
+        pastRange = block == lastInRange;
         return state;
+    }
     if (budgetLeft > 0) {
         --budgetLeft;
         return state;
@@ -61,7 +64,9 @@ void CascadeSlicer::editStarts(int from, int charsRemoved, int charsAdded)
         return;
     // The blocks the toolkit colours whatever their states.
     const QTextBlock last = watched->findBlock(from + charsAdded + (charsRemoved > 0 ? 1 : 0));
-    rangeEnd = last.isValid() ? last.position() + last.length() : watched->characterCount();
+    // Without one, the edit runs to the end of the document.
+    lastInRange = last;
+    pastRange = false;
     budgetLeft = blockBudget;
     running = true;
 }
@@ -69,7 +74,13 @@ void CascadeSlicer::editStarts(int from, int charsRemoved, int charsAdded)
 void CascadeSlicer::editEnds()
 {
     if (!inSlice)
-        running = false;
+        endRun();
+}
+
+void CascadeSlicer::endRun()
+{
+    running = false;
+    lastInRange = QTextBlock();
 }
 
 void CascadeSlicer::addPending(const QTextBlock &block)
@@ -113,11 +124,12 @@ void CascadeSlicer::colourSlice()
     const QTextBlock block = top->block();
     pending.removeIf([&block](const QTextCursor &cursor) { return cursor.block() == block; });
 
-    rangeEnd = block.position() + block.length();
+    lastInRange = block;
+    pastRange = false;
     budgetLeft = blockBudget;
     running = true;
     inSlice = true;
     highlighter->rehighlightBlock(block);
     inSlice = false;
-    running = false;
+    endRun();
 }

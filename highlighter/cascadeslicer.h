@@ -8,10 +8,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 
 class QSyntaxHighlighter;
-class QTextBlock;
 class QTextDocument;
 
 namespace Pysh {
@@ -58,17 +58,19 @@ protected:
 private:
     void editStarts(int from, int charsRemoved, int charsAdded);
     void editEnds();
+    void endRun();
     void colourSlice();
     void addPending(const QTextBlock &block);
 
     QSyntaxHighlighter *const highlighter;
     QPointer<QTextDocument> watched;
 
-    // The run in progress, of an edit or of a slice: blocks that start before
-    // rangeEnd are always coloured, then budgetLeft blocks more below them.
+    // The run in progress, of an edit or of a slice: the blocks up to
+    // lastInRange are always coloured, then budgetLeft blocks more below them.
     bool running = false;
     bool inSlice = false;
-    int rangeEnd = 0;
+    QTextBlock lastInRange;
+    bool pastRange = false;
     int budgetLeft = 0;
 
     // Where runs were ended: a cursor at the start of each such block, which
