@@ -153,6 +153,7 @@ private slots:
     void composition();
     void neverCut_data();
     void neverCut();
+    void budgetBelowALongEdit();
     void deletedWithSlicePending_data();
     void deletedWithSlicePending();
     void inAnotherThread();
@@ -335,6 +336,28 @@ void tst_CascadeSlicer::neverCut()
         document = std::move(edited.document);
     }
     QCOMPARE(results(*document), freshResults(*document));
+}
+
+// One edit block that opens a string at the top and sets a format over many
+// lines below: all of those are the edit's own blocks, coloured at once, and
+// the budget counts from the last of them.
+void tst_CascadeSlicer::budgetBelowALongEdit()
+{
+    const int editedLines = budget + budget / 2;
+    Edited edited(fileText().join(QLatin1Char('\n')));
+    QTextCursor cursor = edited.at(0);
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("\"\"\""));
+    cursor.setPosition(edited.at(editedLines).position(), QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(bold);
+    cursor.endEditBlock();
+
+    const int colouredAtOnce = editedLines + budget + 1;
+    QVERIFY(edited.highlighter->hasPendingColouring());
+    QCOMPARE(results(*edited.document).mid(0, colouredAtOnce),
+             freshResults(*edited.document).mid(0, colouredAtOnce));
 }
 
 void tst_CascadeSlicer::deletedWithSlicePending_data()
