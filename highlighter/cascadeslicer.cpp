@@ -62,10 +62,10 @@ void CascadeSlicer::editStarts(int from, int charsRemoved, int charsAdded)
     // the highlighter's own rehighlight(), which the toolkit then ignores.
     if (inSlice || watched != highlighter->document())
         return;
-    // The blocks the toolkit colours whatever their states.
-    const QTextBlock last = watched->findBlock(from + charsAdded + (charsRemoved > 0 ? 1 : 0));
-    // Without one, the edit runs to the end of the document.
-    lastInRange = last;
+    // The last of the blocks that the toolkit colours whatever their states;
+    // where the edit runs to the end of the document there is none, and
+    // nothing is cut.
+    lastInRange = watched->findBlock(from + charsAdded + (charsRemoved > 0 ? 1 : 0));
     pastRange = false;
     budgetLeft = blockBudget;
     running = true;
