@@ -17,7 +17,8 @@
 // and with the stand-in host's map, where several States share one.
 //
 // Without files, the corpus is /usr/lib/python3.11/*.py, sorted by name and
-// joined. --full measures only the full colourings. --callgrind colours each
+// joined. --full measures only the full colourings, --typing only the typing
+// of a triple-quoted string at the top of long files. --callgrind colours each
 // document once per highlighter and map, and dumps callgrind's counts of each
 // colouring under its own name (see bench/callgrind.sh). --growth runs the
 // growth gate instead (growthgate.h).
@@ -26,6 +27,7 @@
 #include "floorhighlighter.h"
 #include "formatreadback.h"
 #include "growthgate.h"
+#include "idleeventloop.h"
 #include "pythonhighlighter.h"
 #include "pythonsyntaxhighlighterplugin.h"
 #include "replayhighlighter.h"
@@ -474,6 +476,100 @@ QString ratioText(qint64 numerator, qint64 denominator)
     return denominator > 0 ? fixed(double(numerator) / double(denominator)) : QStringLiteral("-");
 }
 
+// The times of one keystroke that opens or closes a triple-quoted string at
+// the top of a file, and of what it leaves to the event loop.
+struct Keystroke
+{
+    qint64 keystroke = 0;
+    qint64 untilIdle = 0;
+
+    qint64 total() const { return keystroke + untilIdle; }
+};
+
+enum TypingStep { Opening, Closing, Rehighlight };
+constexpr int typingStepCount = 3;
+
+// One repetition on a fresh document of the file: the third quote typed at
+// the top, the event loop run until idle, the quote taken away again, idle
+// again; then a rehighlight() of the same document. Only the PythonHighlighter.
+std::array<Keystroke, typingStepCount> typeQuotesAtTheTop(const QString &file, const Variant &host)
+{
+    const auto document = makeDocument(file);
+    attach(Python, document.get(), host)->rehighlight();
+    QTextCursor cursor(document.get());
+    cursor.insertText(QStringLiteral("\"\""));
+    IdleEventLoop::run();
+
+    std::array<Keystroke, typingStepCount> times;
+    QElapsedTimer timer;
+    for (const TypingStep step : {Opening, Closing}) {
+        timer.start();
+        if (step == Opening)
+            cursor.insertText(QStringLiteral("\""));
+        else
+            cursor.deletePreviousChar();
+        times[step].keystroke = timer.nsecsElapsed();
+        timer.start();
+        IdleEventLoop::run();
+        times[step].untilIdle = timer.nsecsElapsed();
+    }
+    QSyntaxHighlighter *highlighter = document->findChild<QSyntaxHighlighter *>();
+    timer.start();
+    highlighter->rehighlight();
+    times[Rehighlight].keystroke = timer.nsecsElapsed();
+    return times;
+}
+
+// A typing keystroke's cost against the file's length: it should not grow with
+// it, and what it leaves to the event loop should cost about a rehighlight().
+void measureTyping(int reps, const QString &corpus, const Variant &host, QStringList &summary)
+{
+    const std::array<int, 3> lengths = {5000, 50000, 500000};
+    const int corpusLines = qMax(1, int(corpus.count(QLatin1Char('\n'))));
+    std::array<qint64, typingStepCount> shortest{};
+    for (const int lines : lengths) {
+        const QString file = firstLines(corpus.repeated(lines / corpusLines + 1), lines);
+        // The longest file takes seconds for each repetition.
+        const int runs = lines > 100000 ? qMax(3, reps / 3) : reps;
+        std::array<QList<qint64>, typingStepCount> keystrokes;
+        std::array<QList<qint64>, typingStepCount> idle;
+        std::array<QList<qint64>, typingStepCount> totals;
+        for (int rep = 0; rep < runs; ++rep) {
+            const auto times = typeQuotesAtTheTop(file, host);
+            for (int step = 0; step < typingStepCount; ++step) {
+                keystrokes[step].append(times[step].keystroke);
+                idle[step].append(times[step].untilIdle);
+                totals[step].append(times[step].total());
+            }
+        }
+        const qint64 rehighlight = medianOf(keystrokes[Rehighlight]);
+        out << "typing \"\"\" at the top of a " << lines << "-line file (median of " << runs
+            << "):";
+        for (const TypingStep step : {Opening, Closing}) {
+            out << (step == Opening ? " opening" : "; closing") << " keystroke "
+                << ms(medianOf(keystrokes[step])) << ", until idle " << ms(medianOf(idle[step]))
+                << ", total " << ms(medianOf(totals[step])) << " ("
+                << ratioText(medianOf(totals[step]), rehighlight) << " of a rehighlight())";
+        }
+        out << "; rehighlight() " << ms(rehighlight) << Qt::endl;
+
+        for (const TypingStep step : {Opening, Closing}) {
+            const QString key = QLatin1String(step == Opening ? "opening" : "closing");
+            if (lines == lengths.front())
+                shortest[step] = medianOf(keystrokes[step]);
+            else
+                summary << QStringLiteral("typing_%1_keystroke_ratio_%2=%3")
+                                   .arg(key)
+                                   .arg(lines)
+                                   .arg(ratioText(medianOf(keystrokes[step]), shortest[step]));
+            summary << QStringLiteral("typing_%1_drained_ratio_%2=%3")
+                               .arg(key)
+                               .arg(lines)
+                               .arg(ratioText(medianOf(totals[step]), rehighlight));
+        }
+    }
+}
+
 // What a user of an editor notices, with the host's formats; reported, not
 // judged.
 void measureUserFigures(int reps, const QString &corpus, const Variant &host)
@@ -499,7 +595,9 @@ void measureUserFigures(int reps, const QString &corpus, const Variant &host)
         counting->rehighlight();
         counting->colouredBlocks = 0;
         typeAtTheTop(document.get(), quotes, false);
+        IdleEventLoop::run();
         typeAtTheTop(document.get(), quotes, true);
+        IdleEventLoop::run();
         reached = counting->colouredBlocks;
     }
     std::array<QList<Times>, 2> quoting;
@@ -612,6 +710,7 @@ int main(int argc, char *argv[])
     int reps = 9;
     bool callgrind = false;
     bool fullOnly = false;
+    bool typingOnly = false;
     QStringList files;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -621,10 +720,13 @@ int main(int argc, char *argv[])
             callgrind = true;
         } else if (args.at(i) == QLatin1String("--full")) {
             fullOnly = true;
+        } else if (args.at(i) == QLatin1String("--typing")) {
+            typingOnly = true;
         } else if (args.at(i) == QLatin1String("--growth")) {
             return GrowthGate::run(out);
         } else if (args.at(i).startsWith(QLatin1Char('-'))) {
-            out << "usage: pythonhighlighter-bench [--reps N] [--full] [--callgrind] [FILE.py...]\n"
+            out << "usage: pythonhighlighter-bench [--reps N] [--full | --typing] [--callgrind] "
+                   "[FILE.py...]\n"
                    "       pythonhighlighter-bench --growth"
                 << Qt::endl;
             return 2;
@@ -692,6 +794,11 @@ int main(int argc, char *argv[])
 #endif
 
     QStringList summary;
+    if (typingOnly) {
+        measureTyping(reps, corpus, variants.last(), summary);
+        out << summary.join(QLatin1Char(' ')) << Qt::endl;
+        return 0;
+    }
     for (const Variant &variant : variants) {
         const FullResult result = measureFull(reps, corpus, variant, lines);
         const QString key = variant.name.section(QLatin1Char(' '), 0, 0);
@@ -705,6 +812,7 @@ int main(int argc, char *argv[])
     }
     if (!fullOnly) {
         measureUserFigures(reps, corpus, variants.last());
+        measureTyping(reps, corpus, variants.last(), summary);
         measureOtherFigures(reps, variants.last());
     }
     out << summary.join(QLatin1Char(' ')) << Qt::endl;

@@ -8,6 +8,7 @@
 #include "commandline.h"
 #include "editorwindow.h"
 #include "highlighterpluginloader.h"
+#include "idleeventloop.h"
 #include "sourcefile.h"
 #include "standarderror.h"
 #include "standardoutput.h"
@@ -261,7 +262,7 @@ int run(const Request &request, HighlighterPluginLoader &plugins, QTextStream &e
     window.resize(720, 760);
     window.show();
     if (!request.screenshot.isEmpty()) {
-        QCoreApplication::processEvents();
+        IdleEventLoop::run();
         QString error;
         if (!saveScreenshot(window.grab().toImage(), request.screenshot, &error)) {
             err << request.screenshot << ": cannot write the screenshot: " << error << Qt::endl;

@@ -7,15 +7,19 @@
 // Input format: segments separated by the byte 0xF0. The first segment is the
 // document's text; each further one (at most maxEdits) is an edit: two bytes
 // of position (little endian), one byte of length to remove, then the text to
-// insert. An edit whose first byte is a multiple of 4 is an undo instead.
+// insert. An edit whose first byte is a multiple of 4 is an undo instead; one
+// whose first byte is 2 more than a multiple of 4 is not checked, so that the
+// next edit comes before the event loop has run.
 // Text bytes below 0x80 are ASCII; some of the others stand for code units
 // that are hard to reach from bytes (lone surrogates, U+0000, U+2028, U+FFFF),
 // for runs of quotes and backslashes, or for a backslash at the end of a block
-// (after a quote or not, escaped or not); 0xFF takes the next two bytes as
+// (after a quote or not, escaped or not); 0xF1 stands for more line feeds than
+// the highlighter re-colours within one edit; 0xFF takes the next two bytes as
 // one UTF-16 code unit; the remaining bytes are Latin-1.
 
 #include "formatreadback.h"
 #include "fuzztarget.h"
+#include "idleeventloop.h"
 #include "pythonhighlighter.h"
 #include "referencecolouring.h"
 
@@ -33,6 +37,10 @@ using namespace Pysh;
 namespace {
 constexpr unsigned char segmentSeparator = 0xf0;
 constexpr unsigned char rawUnit = 0xff;
+constexpr unsigned char longRun = 0xf1;
+// Past the blocks an edit re-colours at once, so that the rest waits for the
+// event loop.
+constexpr int longRunLines = CascadeSlicer::blockBudget + 8;
 constexpr qsizetype maxDocumentLength = 4096;
 constexpr qsizetype maxInsertLength = 256;
 constexpr int maxEdits = 8;
@@ -160,6 +168,8 @@ QString decode(const unsigned char *data, size_t size, qsizetype limit)
             text += QLatin1String(words[byte - 0xb8]);
         } else if (byte < 0xc4) {
             text += QLatin1String(lineEnds[byte - 0xc0]);
+        } else if (byte == longRun) {
+            text += QString(longRunLines, QLatin1Char('\n'));
         } else if (byte == rawUnit && i + 2 < size) {
             text += QChar(char16_t(data[i + 1] | data[i + 2] << 8));
             i += 2;
@@ -185,11 +195,14 @@ QList<int> engineStates(const BlockColourer &engine, const QString &text, int st
 }
 
 // Whatever edits led to it, every block must be coloured exactly as a fresh
-// colouring of the document's whole text colours it: the toolkit goes on
-// re-colouring as long as stored states change, and a blank block passes its
-// predecessor's state on. The engine, given the same block, must agree.
+// colouring of the document's whole text colours it once the event loop is
+// idle: the toolkit goes on re-colouring as long as stored states change, the
+// highlighter goes on from the event loop where it ended the toolkit's run,
+// and a blank block passes its predecessor's state on. The engine, given the
+// same block, must agree.
 void check(const QTextDocument &document, const BlockColourer &engine)
 {
+    IdleEventLoop::run();
     QStringList texts;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         texts.append(block.text());
@@ -279,8 +292,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     check(document, *highlighter->colourer);
 
     for (qsizetype i = 1; i < segments.size(); ++i) {
-        edit(document, segments.at(i));
-        check(document, *highlighter->colourer);
+        const Segment &segment = segments.at(i);
+        edit(document, segment);
+        const bool last = i + 1 == segments.size();
+        if (last || segment.size < 3 || segment.data[0] % 4 != 2)
+            check(document, *highlighter->colourer);
     }
     return 0;
 }

@@ -62,14 +62,26 @@ colourerFor(const QList<PythonHighlighter::HighlightingRule> &rules,
 } // namespace
 
 PythonHighlighter::PythonHighlighter(QTextDocument *document, const FormatMap *formats)
-    : QSyntaxHighlighter(document), formats(formats), rules(), triSingleQuote(), triDoubleQuote()
+    : QSyntaxHighlighter(static_cast<QObject *>(document))
+    , formats(formats)
+    , rules()
+    , triSingleQuote()
+    , triDoubleQuote()
+    , slicer(this)
 {
+    // The slicer sees each edit before the toolkit colours it.
+    slicer.setDocument(document);
     initialize();
     colourer = colourerFor(rules, {&triSingleQuote, &triDoubleQuote});
     readFormats();
 }
 
 PythonHighlighter::~PythonHighlighter() = default;
+
+bool PythonHighlighter::hasPendingColouring() const
+{
+    return slicer.hasPending();
+}
 
 void PythonHighlighter::initialize()
 {
@@ -90,6 +102,12 @@ void PythonHighlighter::highlightBlock(const QString &text)
     highlightPythonBlock(text);
 }
 
+void PythonHighlighter::timerEvent(QTimerEvent *event)
+{
+    if (!slicer.timerEvent(event))
+        QSyntaxHighlighter::timerEvent(event);
+}
+
 void PythonHighlighter::highlightPythonBlock(const QString &text)
 {
     if (!formatsRead.isSharedWith(*formats))
@@ -99,7 +117,10 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
     // above it stays open below it, and the toolkit carries a change of state
     // past it.
     colourer->colour(text, previousBlockState(), colouring);
-    setCurrentBlockState(colouring.state);
+    // Asked only within an edit: a full colouring pays nothing for it.
+    setCurrentBlockState(slicer.inRun() ? slicer.stateToStore(currentBlock(), currentBlockState(),
+                                                              colouring.state)
+                                        : colouring.state);
 
     // One format for each run of States that share it.
     const std::vector<BlockColourer::Run> &runs = colouring.runs;

@@ -5,6 +5,7 @@
 #define PYTHONHIGHLIGHTER_H
 
 #include "blockcolourer.h"
+#include "cascadeslicer.h"
 #include "pythonrules.h"
 #include "pythonsyntaxhighlighterplugin.h"
 
@@ -75,6 +76,11 @@ static_assert(Pysh::engineState(PythonSyntaxHighlighterPlugin::State(Pysh::state
 // into the next block through the block state. The colouring itself is done
 // by a Pysh::BlockColourer built from the table; this class hands it the
 // toolkit's blocks and gives its runs their formats.
+//
+// The re-colouring that an edit sets off below itself is done within the edit
+// for Pysh::CascadeSlicer::blockBudget blocks, and the rest of it from the
+// event loop: until then, the blocks past that budget keep the colours and
+// states of before the edit.
 class PythonHighlighter : public QSyntaxHighlighter
 {
 public:
@@ -94,8 +100,14 @@ public:
     PythonHighlighter(QTextDocument *document, const FormatMap *formats);
     ~PythonHighlighter() override;
 
+    // True while blocks below an edit wait for the event loop to re-colour
+    // them.
+    bool hasPendingColouring() const;
+
 protected:
     void highlightBlock(const QString &text) override;
+    // The slicer's timer: the next slice of a re-colouring.
+    void timerEvent(QTimerEvent *event) override;
 
     void initialize();
     void highlightPythonBlock(const QString &text);
@@ -119,6 +131,9 @@ private:
     void readFormats();
 
     Pysh::BlockColourer::Colouring colouring;
+
+    // Destroyed before the toolkit's side lets go of the document.
+    Pysh::CascadeSlicer slicer;
 
     // The format map as last read; while the map still shares its data with
     // this copy it has not changed, and any change to it ends the sharing.

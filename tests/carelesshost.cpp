@@ -16,6 +16,8 @@
 //   deinit              call deinit() on it
 //   unload              QPluginLoader::unload(), which deletes the object too
 //   edit                edit every document and check the colours of the edit
+//   cascade             lengthen every document and open a string at its top,
+//                       which leaves the blocks far below it to the event loop
 //   deletehighlighters  delete the highlighters
 //   deletedocuments     delete the editors, with their documents
 //   keepone             delete the editor with two highlighters: one is left
@@ -26,7 +28,8 @@
 //                       waiting in the GUI thread until unload() has returned
 //   deletechildren      delete every child of every highlighter
 //   deleteelsewhere     delete the plugin object in a thread of its own
-//   events              run what is queued for the GUI thread
+//   events              run what is queued for the GUI thread until it is idle,
+//                       and check the colours
 //   load                load the plugin again, with new highlighters
 // Exits 0 when every check passes; otherwise prints what failed and exits 1.
 //
@@ -35,6 +38,7 @@
 
 #include "genericplugin.h"
 #include "hostformatruns.h"
+#include "idleeventloop.h"
 #include "mappedfiles.h"
 #include "offscreenenvironment.h"
 #include "syntaxhighlighterplugin.h"
@@ -264,8 +268,11 @@ public:
             documents.removeFirst();
         } else if (name == QLatin1String("load")) {
             load();
+        } else if (name == QLatin1String("cascade")) {
+            cascade();
         } else if (name == QLatin1String("events")) {
-            QCoreApplication::processEvents();
+            IdleEventLoop::run();
+            checkColours(QStringLiteral("once the event loop is idle"));
         } else if (name == QLatin1String("unloadinupdate")) {
             unloadInUpdate();
         } else if (name == QLatin1String("unloadwhileediting")) {
@@ -336,17 +343,24 @@ private:
         unloaded = true;
     }
 
-    // Every line of the document is "if x:", or the edit's line.
-    void checkColours(const QString &when)
+    // Every line of the document is "if x:", or the edit's line, or from the
+    // line that opens a string on, a string. Only the first blocks are
+    // checked when a number is given.
+    void checkColours(const QString &when, int blocks = -1)
     {
         if (!highlightersLive())
             return;
         for (QTextDocument *document : std::as_const(documents)) {
-            for (QTextBlock block = document->begin(); block.next().isValid();
+            bool inString = false;
+            for (QTextBlock block = document->begin();
+                 block.next().isValid() && (blocks < 0 || block.blockNumber() < blocks);
                  block = block.next()) {
                 const QString kinds = HostFormatRuns::runsOf(block);
-                if (kinds != QLatin1String("Keyword:2 Foreground:3")
-                    && kinds != QLatin1String("Keyword:5 Foreground:3")) {
+                inString = inString || block.text().startsWith(stringOpening);
+                const QString string = QStringLiteral("String:%1").arg(block.length() - 1);
+                if (inString ? kinds != string
+                             : kinds != QLatin1String("Keyword:2 Foreground:3")
+                                    && kinds != QLatin1String("Keyword:5 Foreground:3")) {
                     failures.append(QStringLiteral("%1: block %2 coloured %3")
                                             .arg(when)
                                             .arg(block.blockNumber())
@@ -366,6 +380,22 @@ private:
                   QStringLiteral("the text of an edit is lost"));
         }
         checkColours(QStringLiteral("after an edit"));
+    }
+
+    void cascade()
+    {
+        for (QTextDocument *document : std::as_const(documents)) {
+            QTextCursor end(document);
+            end.movePosition(QTextCursor::End);
+            end.insertText(QStringLiteral("if x:\n").repeated(longDocument));
+            QTextCursor(document).insertText(stringOpening);
+        }
+        checkColours(QStringLiteral("after a string was opened"), colouredAtOnce);
+        for (QTextDocument *document : std::as_const(documents)) {
+            const QTextBlock far = document->lastBlock().previous();
+            check(HostFormatRuns::runsOf(far).startsWith(QLatin1String("Keyword")),
+                  QStringLiteral("the string was coloured to the end at once"));
+        }
     }
 
     void unloadInUpdate()
@@ -430,6 +460,10 @@ private:
     QList<QTextDocument *> documents;
     QList<QPointer<QSyntaxHighlighter>> highlighters;
     int edits = 0;
+    // More blocks than an edit re-colours at once, and some of those.
+    static constexpr int longDocument = 1200;
+    static constexpr int colouredAtOnce = 900;
+    const QString stringOpening = QStringLiteral("\'\'\'");
     // Whether the plugin object died while highlighters lived.
     bool pinned = false;
     bool unloaded = false;

@@ -82,7 +82,8 @@ target_compile_definitions(pysh_tst_pluginlibrary PRIVATE
 qt_add_executable(pysh_carelesshost ${CMAKE_CURRENT_LIST_DIR}/carelesshost.cpp)
 set_target_properties(pysh_carelesshost PROPERTIES OUTPUT_NAME carelesshost ENABLE_EXPORTS ON)
 target_link_libraries(pysh_carelesshost PRIVATE
-    pysh_standinhost pysh_hostformatruns pysh_plugintestsupport Qt6::Widgets pysh_options)
+    pysh_standinhost pysh_hostformatruns pysh_plugintestsupport pysh_idleeventloop Qt6::Widgets
+    pysh_options)
 target_compile_definitions(pysh_carelesshost PRIVATE PLUGIN_FILE="$<TARGET_FILE:pysh_plugin>")
 add_dependencies(pysh_carelesshost pysh_plugin)
 

@@ -3,6 +3,7 @@
 
 #include "colouringtext.h"
 #include "highlightertestsupport.h"
+#include "idleeventloop.h"
 #include "nulldocumentlayout.h"
 #include "referencecolouring.h"
 
@@ -214,7 +215,8 @@ void tst_HostileInput::manyBlocksInOneString_data()
     QTest::newRow("single quotes") << QStringLiteral("'''") << 1 << false;
     QTest::newRow("double quotes") << QStringLiteral("\"\"\"") << 2 << false;
     // Typing the opening delimiter into the finished document makes the
-    // toolkit colour every block after it again, one state change at a time.
+    // toolkit colour every block after it again, one state change at a time,
+    // the far ones from the event loop.
     QTest::newRow("single quotes, opened by an edit") << QStringLiteral("'''") << 1 << true;
 }
 
@@ -233,8 +235,10 @@ void tst_HostileInput::manyBlocksInOneString()
 
     QTextDocument document;
     colour(document, lines.join(QLatin1Char('\n')));
-    if (openedByEdit)
+    if (openedByEdit) {
         QTextCursor(&document).insertText(delimiter);
+        IdleEventLoop::run();
+    }
 
     QStringList expected(blocks - 2, QStringLiteral("str:%1 | %2").arg(line.size()).arg(state));
     expected.prepend(QStringLiteral("str:3 | %1").arg(state));

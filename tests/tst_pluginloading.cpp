@@ -319,6 +319,11 @@ void tst_PluginLoading::carelessHost_data()
             {"unloaded from update() in rehighlight()", "gui", "unloadinupdate,edit,events,edit"},
             {"documented order", "gui", "deletehighlighters,deinit,unload"},
             {"documents, then the plugin", "gui", "deletedocuments,deinit,delete,unload"},
+            {"slice pending, highlighters deleted", "gui",
+             "cascade,deletehighlighters,events,deinit,unload"},
+            {"slice pending, documents deleted", "gui",
+             "cascade,deletedocuments,events,deinit,delete,unload"},
+            {"slice pending, unloaded, edited", "gui", "cascade,unload,events,edit,events"},
             {"QThread: deleted, unloaded, edited", "qthread", "delete,unload,edit,events,edit"},
             {"QThread: deleted, edited", "qthread", "delete,edit,events,edit"},
             {"QThread: unloaded, edited", "qthread", "unload,edit,events,edit"},
@@ -328,11 +333,14 @@ void tst_PluginLoading::carelessHost_data()
             {"QThread: one highlighter left, unloaded, edited", "qthread",
              "keepone,unload,edit,events,edit"},
             {"QThread: documented order", "qthread", "deletehighlighters,deinit,unload"},
+            {"QThread: slice pending, deleted, unloaded", "qthread",
+             "cascade,delete,unload,events,edit"},
             {"std::thread: deleted, unloaded, edited", "stdthread",
              "delete,unload,edit,events,edit"},
             {"std::thread: deleted, edited", "stdthread", "delete,edit,events,edit"},
             {"std::thread: unloaded while editing", "stdthread", "unloadwhileediting,events,edit"},
             {"std::thread: documented order", "stdthread", "deletedocuments,deinit,unload"},
+            {"std::thread: slice pending, unloaded", "stdthread", "cascade,unload,events,edit"},
             // The host learns that its last highlighter is gone from a child
             // of that highlighter, and unloads while its destruction is on
             // the stack; in another thread, the GUI thread waits there until

@@ -10,6 +10,7 @@
 #include "blockprinter.h"
 #include "commandline.h"
 #include "formatreadback.h"
+#include "idleeventloop.h"
 #include "pythonhighlighter.h"
 #include "sourcefile.h"
 #include "standarderror.h"
@@ -163,6 +164,9 @@ int main(int argc, char *argv[])
         }
         end.movePosition(QTextCursor::End);
         end.insertText(text->mid(done, cut - done));
+        // New blocks are coloured at once; whatever the highlighter left for
+        // later is done before anything is read.
+        IdleEventLoop::run();
         done = cut;
         const bool complete = done >= text->size();
         for (; block.isValid() && output.isGood() && (complete || block != document.lastBlock());
