@@ -62,8 +62,14 @@ set_tests_properties(find_package PROPERTIES FIXTURES_REQUIRED installed)
 
 # The example host, built from the sources the development component installs
 # against the plugin and development components alone, colours the fixture.
+# A plugin built with the sanitizers needs a host built with them too.
+set(example_host_flags "")
+if(PYSH_SANITIZE)
+    set(example_host_flags -fsanitize=address,undefined)
+endif()
 add_test(NAME example_host
     COMMAND ${CMAKE_COMMAND} -DPREFIX=${install_prefix}-dev
+        -DFLAGS=${example_host_flags}
         -DEXAMPLE_DIR=${PYTHONSYNTAXHIGHLIGHTER_EXAMPLES_DIR}/standinhost
         -DBUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}/examplehost
         -DGENERATOR=${CMAKE_GENERATOR} -DCXX=${CMAKE_CXX_COMPILER} -DQT6_DIR=${Qt6_DIR}
