@@ -27,8 +27,7 @@ QList<Rule> makeRules()
     for (const RuleTable::Rule &rule : RuleTable::rules()) {
         const bool string = rule.kind == RuleTable::Kind::String;
         rules.append({QRegularExpression(rule.pattern), rule.state, rule.nth,
-                      rule.kind == RuleTable::Kind::Comment,
-                      string ? rule.what.front() : QChar()});
+                      rule.kind == RuleTable::Kind::Comment, string ? rule.what.front() : QChar()});
     }
     return rules;
 }
