@@ -236,6 +236,15 @@ std::optional<qint64> SourceFile::sizeLimit(const QString &mebibytes)
     return value << 20;
 }
 
+// Forgets the file opened before, its text and what was said of it.
+void SourceFile::reset()
+{
+    close();
+    content.clear();
+    error.clear();
+    mended.clear();
+}
+
 bool SourceFile::open(const QString &path, qint64 sizeLimit)
 {
     return open(QFile::encodeName(path), sizeLimit);
@@ -243,10 +252,7 @@ bool SourceFile::open(const QString &path, qint64 sizeLimit)
 
 bool SourceFile::open(const QByteArray &path, qint64 sizeLimit)
 {
-    close();
-    content.clear();
-    error.clear();
-    mended.clear();
+    reset();
 
     // Looked at before it is opened: opening a device can have effects of its
     // own.
@@ -272,10 +278,7 @@ bool SourceFile::open(const QByteArray &path, qint64 sizeLimit)
 
 bool SourceFile::open(int descriptor, qint64 sizeLimit)
 {
-    close();
-    content.clear();
-    error.clear();
-    mended.clear();
+    reset();
 
     fd = descriptor;
     struct stat status;
@@ -299,9 +302,7 @@ bool SourceFile::openStandardInput(qint64 sizeLimit)
     const int descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     struct stat status;
     if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
-        close();
-        content.clear();
-        mended.clear();
+        reset();
         error = cannotRead(qt_error_string(errno));
         if (descriptor >= 0)
             ::close(descriptor);
@@ -310,10 +311,7 @@ bool SourceFile::openStandardInput(qint64 sizeLimit)
     if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISSOCK(status.st_mode))
         return open(descriptor, sizeLimit);
 
-    close();
-    content.clear();
-    error.clear();
-    mended.clear();
+    reset();
     fd = descriptor;
     size = 0;
     limit = sizeLimit;
@@ -412,13 +410,7 @@ std::optional<QString> SourceFile::load(const QByteArray &path, qint64 sizeLimit
 {
     SourceFile file;
     file.setMemoryPerByte(memoryPerByte);
-    if (!file.open(path, sizeLimit) || !file.read()) {
-        diagnostics << QFile::decodeName(path) << ": " << file.errorString() << Qt::endl;
-        return std::nullopt;
-    }
-    if (!file.warning().isEmpty())
-        diagnostics << QFile::decodeName(path) << ": " << file.warning() << Qt::endl;
-    return file.text();
+    return file.loaded(file.open(path, sizeLimit), QFile::decodeName(path), diagnostics);
 }
 
 std::optional<QString> SourceFile::loadStandardInput(qint64 sizeLimit, QTextStream &diagnostics,
@@ -426,13 +418,20 @@ std::optional<QString> SourceFile::loadStandardInput(qint64 sizeLimit, QTextStre
 {
     SourceFile file;
     file.setMemoryPerByte(memoryPerByte);
-    if (!file.openStandardInput(sizeLimit) || !file.read()) {
-        diagnostics << "standard input: " << file.errorString() << Qt::endl;
+    return file.loaded(file.openStandardInput(sizeLimit), QStringLiteral("standard input"),
+                       diagnostics);
+}
+
+std::optional<QString> SourceFile::loaded(bool opened, const QString &name,
+                                          QTextStream &diagnostics)
+{
+    if (!opened || !read()) {
+        diagnostics << name << ": " << errorString() << Qt::endl;
         return std::nullopt;
     }
-    if (!file.warning().isEmpty())
-        diagnostics << "standard input: " << file.warning() << Qt::endl;
-    return file.text();
+    if (!warning().isEmpty())
+        diagnostics << name << ": " << warning() << Qt::endl;
+    return text();
 }
 
 std::optional<QString> SourceFile::load(const QString &path, qint64 sizeLimit,

@@ -89,7 +89,11 @@ public:
                                                     qint64 memoryPerByte = 0);
 
 private:
+    void reset();
     void close();
+    // The text once read, if opened; what is wrong or was mended said on
+    // diagnostics after the name.
+    std::optional<QString> loaded(bool opened, const QString &name, QTextStream &diagnostics);
     void decode(const QByteArray &bytes);
 
     int fd = -1;
