@@ -62,11 +62,12 @@ QList<RulePlan::Rule> PythonRules::table(const QList<QString> &keywords,
         add(brace, Brace);
 
     add(QStringLiteral("\\bself\\b"), Self);
-    // One-line strings with backslash escapes. The body is possessive, so a
-    // string of any length needs no backtracking stack; and a string that runs
-    // unclosed to the end of the block (or to a final backslash) ends the
-    // search, since every later quote lies inside that same scan and cannot
-    // close either.
+    // One-line strings with backslash escapes. The colourer paints the
+    // one-line strings its scan of strings and comments found with these
+    // rules rather than running them; as patterns, the body is possessive, so
+    // a string of any length needs no backtracking stack, and a string that
+    // runs unclosed to the end of the block (or to a final backslash) ends the
+    // search, since every later quote lies inside that same scan.
     add(QStringLiteral(R"("(?:[^"\\]|\\.)*+(?:"|(?=\\?\z)(*COMMIT)(*FAIL)))"), String);
     add(QStringLiteral(R"('(?:[^'\\]|\\.)*+(?:'|(?=\\?\z)(*COMMIT)(*FAIL)))"), String);
     add(QStringLiteral("\\bdef\\b\\s*(\\w+)"), DefClassName, 1);
