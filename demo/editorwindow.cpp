@@ -35,9 +35,6 @@ namespace {
 const QString catalogDirectory = QStringLiteral(":/msg/translations");
 const QString catalogPrefix = QStringLiteral("PythonSyntaxHighlighter_");
 const QString catalogSuffix = QStringLiteral(".qm");
-// Measured peak for one long line: 60 bytes per byte of file (22 for ordinary
-// code); the editor keeps a layout of its own.
-constexpr qint64 memoryPerByte = 60;
 } // namespace
 
 EditorWindow::EditorWindow(SyntaxHighlighterPlugin *plugin, const QString &title,

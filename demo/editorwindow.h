@@ -32,6 +32,11 @@ public:
                  QWidget *parent = nullptr);
     ~EditorWindow() override;
 
+    // The memory a shown file needs per byte, for the check against the
+    // address space limit. Measured peak for one long line: 60 bytes per byte
+    // of file (22 for ordinary code); the editor keeps a layout of its own.
+    static constexpr qint64 memoryPerByte = 60;
+
     QPlainTextEdit *editor() const;
 
     // The file File > Reload reads, as the file system spells its name, and

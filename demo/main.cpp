@@ -216,10 +216,7 @@ int run(const Request &request, HighlighterPluginLoader &plugins, QTextStream &e
     std::optional<QString> text;
     QString title;
     if (!request.file.isEmpty()) {
-        // Measured peak for one long line: 60 bytes per byte of file (22
-        // for ordinary code); the editor keeps a layout of its own.
-        constexpr qint64 memoryPerByte = 60;
-        text = SourceFile::load(request.file, request.sizeLimit, err, memoryPerByte);
+        text = SourceFile::load(request.file, request.sizeLimit, err, EditorWindow::memoryPerByte);
         if (!text)
             return failure;
         title = QFileInfo(QFile::decodeName(request.file)).fileName();
