@@ -69,8 +69,9 @@ QSyntaxHighlighter *PythonSyntaxHighlighterPlugin::createSyntaxHighlighter(QWidg
     // Editors, and so highlighters, live in the GUI thread alone.
     highlighterThread = QThread::currentThread();
 
-    // The document becomes the highlighter's parent.
-    return new SharedFormatsHighlighter(document, formats);
+    // The document becomes the highlighter's parent; the editor is watched
+    // for its paints.
+    return new SharedFormatsHighlighter(document, formats, editor);
 }
 
 QString PythonSyntaxHighlighterPlugin::previewSampleCode() const

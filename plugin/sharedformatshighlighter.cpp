@@ -10,8 +10,9 @@ using namespace Pysh;
 std::atomic<int> SharedFormatsHighlighter::allocated{0};
 
 SharedFormatsHighlighter::SharedFormatsHighlighter(
-        QTextDocument *document, std::shared_ptr<const PythonHighlighter::FormatMap> formats)
-    : PythonHighlighter(document, formats.get()), sharedFormats(std::move(formats))
+        QTextDocument *document, std::shared_ptr<const PythonHighlighter::FormatMap> formats,
+        QWidget *editor)
+    : PythonHighlighter(document, formats.get(), editor), sharedFormats(std::move(formats))
 { }
 
 // Counted from the allocation, so that a constructor that throws, after

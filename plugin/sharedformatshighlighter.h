@@ -23,7 +23,8 @@ class SharedFormatsHighlighter : public PythonHighlighter
 {
 public:
     SharedFormatsHighlighter(QTextDocument *document,
-                             std::shared_ptr<const PythonHighlighter::FormatMap> formats);
+                             std::shared_ptr<const PythonHighlighter::FormatMap> formats,
+                             QWidget *editor);
 
     static void *operator new(std::size_t size);
     static void operator delete(void *storage);

@@ -393,7 +393,7 @@ private:
         checkColours(QStringLiteral("after a string was opened"), colouredAtOnce);
         for (QTextDocument *document : std::as_const(documents)) {
             const QTextBlock far = document->lastBlock().previous();
-            check(HostFormatRuns::runsOf(far).startsWith(QLatin1String("Keyword")),
+            check(!HostFormatRuns::runsOf(far).startsWith(QLatin1String("String")),
                   QStringLiteral("the string was coloured to the end at once"));
         }
     }
