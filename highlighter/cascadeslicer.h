@@ -65,10 +65,11 @@ public:
     // the highlighter's own handling of them.
     void setDocument(QTextDocument *document);
 
-    // The toolkit is about to have the highlighter colour a block of
-    // document. A host that moves the highlighter with
-    // QSyntaxHighlighter::setDocument() leaves the slicer watching another
-    // document, or behind the toolkit on this one: the slicer follows.
+    // Outside a run, the toolkit is about to have the highlighter colour the
+    // first block of a pass over document. A host that moves the highlighter
+    // with QSyntaxHighlighter::setDocument() leaves the slicer watching
+    // another document, or behind the toolkit on this one: the slicer
+    // follows.
     void toolkitColours(QTextDocument *document)
     {
         if (document != watched)

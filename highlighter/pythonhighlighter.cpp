@@ -123,16 +123,23 @@ bool PythonHighlighter::eventFilter(QObject *watched, QEvent *event)
 
 void PythonHighlighter::highlightPythonBlock(const QString &text)
 {
-    slicer.toolkitColours(document());
-    if (slicer.inRun() && slicer.leavesForLater(currentBlock(), currentBlockState()))
-        return;
+    const int previous = previousBlockState();
+    if (slicer.inRun()) {
+        if (slicer.leavesForLater(currentBlock(), currentBlockState()))
+            return;
+    } else if (previous == -1) {
+        // The toolkit's first pass over a document it was given begins at
+        // its first block: with text, the toolkit ignores edits until its
+        // first, whole colouring; empty, its first edit is there.
+        slicer.toolkitColours(document());
+    }
     if (!formatsRead.isSharedWith(*formats))
         readFormats();
 
     // A blank line takes over the state before it, so that a string open
     // above it stays open below it, and the toolkit carries a change of state
     // past it.
-    colourer->colour(text, BlockState(previousBlockState()), colouring);
+    colourer->colour(text, BlockState(previous), colouring);
     const int state = int(colouring.blockState);
     // Asked only within an edit: a full colouring pays nothing for it.
     setCurrentBlockState(slicer.inRun()
