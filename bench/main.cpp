@@ -33,10 +33,12 @@
 #include "paintlog.h"
 #include "passhighlighter.h"
 #include "pythonhighlighter.h"
+#include "pythonrules.h"
 #include "pythonsyntaxhighlighterplugin.h"
 #include "replayhighlighter.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -503,6 +505,13 @@ std::array<Keystroke, typingStepCount> typeQuotesAtTheTop(const QString &file, c
 {
     const auto document = makeDocument(file);
     attach(Python, document.get(), host)->rehighlight();
+    // The first screen laid out, as an editor shows it: a plain-text layout
+    // that knows the width of the edited block alone looks at every block
+    // when that one gets narrower, highlighter or not.
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid() && block.blockNumber() < 50;
+         block = block.next())
+        layout->blockBoundingRect(block);
     QTextCursor cursor(document.get());
     cursor.insertText(QStringLiteral("\"\""));
     IdleEventLoop::run();
@@ -616,7 +625,7 @@ void measureUserFigures(int reps, const QString &corpus, const Variant &host)
         });
     }
     out << "typing \"\"\" at the top of the " << fileLines << "-line file and removing it ("
-        << reached << " blocks re-coloured):";
+        << reached << " blocks re-coloured within the keystrokes):";
     for (const bool backspaces : {false, true}) {
         out << (backspaces ? "; removing" : " typing") << " floor "
             << ms(medianTime(quoting[backspaces], Floor)) << ", PythonHighlighter "
@@ -643,6 +652,8 @@ void measureUserFigures(int reps, const QString &corpus, const Variant &host)
             document->setPlainText(big);
             if (!attachedFirst)
                 attach(side, document.get(), host)->rehighlight();
+            // What the highlighter leaves for the event loop is part of it.
+            IdleEventLoop::run();
             return timer.nsecsElapsed();
         });
         out << (attachedFirst ? " highlighter attached before setPlainText" : "; after it")
@@ -808,9 +819,14 @@ void measureJump(int reps, const QString &corpus, const Variant &host, QStringLi
     const int corpusLines = qMax(1, int(corpus.count(QLatin1Char('\n'))));
     const QString file = firstLines(corpus.repeated(lines / corpusLines + 1), lines);
     const QString withQuotes = QStringLiteral("\"\"\"") + file;
+    const BlockColourer engine(PythonRules::table(), PythonRules::delimiters());
+    BlockColourer::Colouring colouring;
     for (const int target : {2000, 10000, 19970}) {
         QList<qint64> jumps;
         QList<qint64> stale;
+        QList<qint64> fullRules;
+        QList<qint64> scan;
+        int shown = 0;
         for (int rep = 0; rep < qMax(1, reps / 3); ++rep) {
             const auto editor = editorBeforeTheThirdQuote(file, withQuotes, host);
             QTextCursor cursor(editor->document());
@@ -821,15 +837,44 @@ void measureJump(int reps, const QString &corpus, const Variant &host, QStringLi
             editor->verticalScrollBar()->setValue(target);
             if (!waitForPaint(*editor, paints))
                 qFatal("no paint after the jump");
-            jumps.append(nanosecondsUntil(editor->log.paints.at(paints), start));
+            const PaintLog::Paint first = editor->log.paints.at(paints);
+            jumps.append(nanosecondsUntil(first, start));
             IdleEventLoop::run();
-            editor->log.paints.remove(0, paints);
-            stale.append(editor->log.stalePaints());
+            stale.append(editor->log.stalePaints(paints));
+
+            // The same blocks, from the first one the keystroke left down to
+            // the last one shown, coloured by the engine with the full rules
+            // and their states found by the scan alone, each from the state
+            // the block before ends in; the toolkit's part not counted.
+            shown = first.lastShown - first.firstShown + 1;
+            QStringList texts;
+            for (QTextBlock block
+                 = editor->document()->findBlockByNumber(CascadeSlicer::blockBudget + 1);
+                 block.isValid() && block.blockNumber() <= first.lastShown; block = block.next())
+                texts.append(block.text());
+            const BlockState before = BlockState(
+                    editor->document()->findBlockByNumber(CascadeSlicer::blockBudget).userState());
+            QElapsedTimer timer;
+            timer.start();
+            BlockState state = before;
+            for (const QString &text : std::as_const(texts)) {
+                engine.colour(text, state, colouring);
+                state = colouring.blockState;
+            }
+            fullRules.append(timer.nsecsElapsed());
+            timer.start();
+            state = before;
+            for (const QString &text : std::as_const(texts))
+                state = engine.endState(text, state, colouring);
+            scan.append(timer.nsecsElapsed());
         }
         out << "typing \"\"\" at the top of a " << lines << "-line file and jumping to line "
             << target << " (median of " << jumps.size() << "): paints with a stale block "
             << medianOf(stale) << ", the jump until its first paint has ended "
-            << ms(medianOf(jumps)) << Qt::endl;
+            << ms(medianOf(jumps)) << "; the " << (target + shown - CascadeSlicer::blockBudget - 1)
+            << " blocks from the first one left by the keystroke to the last one shown: the "
+            << "engine's full rules " << ms(medianOf(fullRules)) << ", the scan alone "
+            << ms(medianOf(scan)) << Qt::endl;
         summary << QStringLiteral("stale_paints_%1=%2").arg(target).arg(medianOf(stale));
     }
 }
