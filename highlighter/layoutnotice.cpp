@@ -13,16 +13,6 @@
 
 using namespace Pysh;
 
-namespace {
-void widen(QTextBlock &first, QTextBlock &last, const QTextBlock &block)
-{
-    if (!first.isValid() || block.position() < first.position())
-        first = block;
-    if (!last.isValid() || block.position() > last.position())
-        last = block;
-}
-} // namespace
-
 LayoutNotice::LayoutNotice(QTextDocument *document)
     : document(document)
     , layout(document->documentLayout())
@@ -37,8 +27,12 @@ LayoutNotice::~LayoutNotice()
 
 void LayoutNotice::changed(const QTextBlock &block)
 {
-    widen(firstDirty, lastDirty, block);
-    widen(firstChanged, lastChanged, block);
+    if (!firstDirty.isValid())
+        firstDirty = block;
+    lastDirty = block;
+    if (!firstChanged.isValid())
+        firstChanged = block;
+    lastChanged = block;
 }
 
 void LayoutNotice::flush()

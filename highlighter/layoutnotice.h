@@ -31,7 +31,7 @@ public:
     ~LayoutNotice();
     Q_DISABLE_COPY_MOVE(LayoutNotice)
 
-    // The formats of block were set.
+    // The formats of block were set; blocks come in document order.
     void changed(const QTextBlock &block);
 
     // Has the layout lay out again what changed since the last call; its

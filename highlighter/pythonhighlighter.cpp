@@ -192,14 +192,14 @@ bool PythonHighlighter::colourOnItsOwn(QTextBlock block)
                     || range.start + range.length > preeditStart + preeditLength;
         });
     }
-    const QTextCharFormat none;
+    ranges.reserve(ranges.size() + qsizetype(colouring.runs.size()));
     qsizetype start = 0;
     for (auto run = colouring.runs.cbegin(); run != colouring.runs.cend();) {
         const quint8 format = formatOfState[run->state];
         while (run != colouring.runs.cend() && formatOfState[run->state] == format)
             ++run;
         const qsizetype end = (run - 1)->end;
-        if (distinctFormats.at(format) != none) {
+        if (!emptyFormats.at(format)) {
             QTextLayout::FormatRange range{int(start), int(end - start),
                                            distinctFormats.at(format)};
             if (preeditLength != 0) {
@@ -248,12 +248,15 @@ void PythonHighlighter::readFormats()
 {
     formatsRead = *formats;
     distinctFormats.clear();
+    emptyFormats.clear();
+    const QTextCharFormat none;
     for (int state = 0; state < Pysh::stateCount; ++state) {
         const QTextCharFormat format = formatsRead.value(State(state));
         qsizetype index = distinctFormats.indexOf(format);
         if (index < 0) {
             index = distinctFormats.size();
             distinctFormats.append(format);
+            emptyFormats.append(format == none);
         }
         formatOfState[size_t(state)] = quint8(index);
     }

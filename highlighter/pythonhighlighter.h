@@ -156,6 +156,9 @@ private:
     // States of equal formats colour as one run.
     std::array<quint8, Pysh::stateCount> formatOfState{};
     QList<QTextCharFormat> distinctFormats;
+    // Whether each of them is the empty format, which the toolkit stores no
+    // range for.
+    QList<bool> emptyFormats;
 };
 
 #endif // PYTHONHIGHLIGHTER_H
