@@ -13,6 +13,7 @@
 #include "hostformatruns.h"
 #include "hosttheme.h"
 #include "mappedfiles.h"
+#include "numberededitor.h"
 #include "plugin.h"
 #include "toolrun.h"
 
@@ -26,6 +27,7 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QPluginLoader>
 #include <QProcess>
@@ -352,6 +354,64 @@ bool dumpedTheFixture(const ToolRun &run)
     return run.finished && run.exitCode == 0
             && run.out == readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"));
 }
+
+// A paint device that draws nothing and keeps the texts painted on it, in
+// the order they come: what a widget writes, whatever its font renders.
+class TextRecorder : public QPaintDevice
+{
+public:
+    explicit TextRecorder(const QSize &size) : size(size) { }
+
+    QStringList texts() const { return engine.texts; }
+    QPaintEngine *paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size.width();
+        case PdmHeight:
+            return size.height();
+        case PdmWidthMM:
+            return size.width() * 254 / 960;
+        case PdmHeightMM:
+            return size.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override { }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF &, const QTextItem &item) override
+        {
+            texts.append(item.text());
+        }
+        Type type() const override { return User; }
+
+        QStringList texts;
+    };
+
+    QSize size;
+    mutable Engine engine;
+};
 
 qreal meanLightness(const QImage &image)
 {
@@ -1029,6 +1089,16 @@ void tst_DemoHost::windowLineNumbers()
                 ink += qAbs(qGray(shot.pixel(x, y)) - background) > 40;
         }
         QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+
+        // One number a line, counted from 1; the last line is empty.
+        const auto *numbered = dynamic_cast<NumberedEditor *>(window.editor());
+        QVERIFY(numbered);
+        TextRecorder numbers(numbered->margin()->size());
+        numbered->margin()->render(&numbers);
+        QStringList expected;
+        for (int line = 1; line <= 10; ++line)
+            expected.append(QString::number(line));
+        QCOMPARE(numbers.texts(), expected);
 
         window.editor()->setPlainText(QStringLiteral("x = 1\n").repeated(1200));
         QCoreApplication::processEvents();
