@@ -1139,10 +1139,17 @@ void tst_DemoHost::windowZoom()
         actualSize->trigger();
         QCOMPARE(editor->font().pointSizeF(), size);
         QCOMPARE(editor->viewport()->x(), margin);
-        // Out as far as it goes, the text is still there to read.
+        // Out as far as it goes, the text is still there to read, at 4
+        // points, and the first step back in makes it larger at once; in as
+        // far as it goes, 40 points are added.
         for (int i = 0; i < 100; ++i)
             zoomOut->trigger();
-        QVERIFY(editor->font().pointSizeF() >= 4);
+        QCOMPARE(editor->font().pointSizeF(), 4.0);
+        zoomIn->trigger();
+        QCOMPARE(editor->font().pointSizeF(), 5.0);
+        for (int i = 0; i < 100; ++i)
+            zoomIn->trigger();
+        QCOMPARE(editor->font().pointSizeF(), size + 40);
     }
     plugins.unloadAll();
 }
