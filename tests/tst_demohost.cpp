@@ -1033,11 +1033,14 @@ void tst_DemoHost::windowOpensFiles()
         QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
                  QStringLiteral("Keyword:3 Foreground:1 Keyword:1 Foreground:3"));
 
+        // The cursor at the end of the text stays at the end of a shorter one.
+        window.editor()->moveCursor(QTextCursor::End);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate)
                 && file.write("# gone\n") > 0);
         file.close();
         reload->trigger();
         QCOMPARE(window.editor()->toPlainText(), QStringLiteral("# gone\n"));
+        QCOMPARE(window.editor()->textCursor().position(), 7);
         QCoreApplication::processEvents();
         QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
                  QStringLiteral("Comment:6"));
