@@ -413,6 +413,16 @@ private:
     mutable Engine engine;
 };
 
+// The address space the process spans, in bytes, as the memory check counts
+// it; -1 if unknown.
+qint64 addressSpaceInUse()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
 qreal meanLightness(const QImage &image)
 {
     qint64 sum = 0;
@@ -459,6 +469,7 @@ private slots:
     void catalogLookup();
     void editorWindow();
     void windowOpensFiles();
+    void windowOpenUnderMemoryLimit();
     void windowLineNumbers();
     void windowZoom();
 
@@ -1060,6 +1071,62 @@ void tst_DemoHost::windowOpensFiles()
         QVERIFY(QFile::remove(QFile::decodeName(path)));
         QVERIFY(!window.reload());
         QCOMPARE(window.errorString(), QStringLiteral("no such file"));
+    }
+    plugins.unloadAll();
+}
+
+namespace {
+// Set in the child of windowOpenUnderMemoryLimit: the file it opens.
+const char openUnderLimitVariable[] = "PYSH_TST_DEMOHOST_OPEN_UNDER_LIMIT";
+} // namespace
+
+// Under an address space limit, File > Open refuses a file too large for the
+// editor to hold before it reads it, as the command line does: 20 MiB of one
+// line, at 60 bytes a byte, with 512 MiB to spare. The window runs in a child
+// of this test, which lowers its own limit, so that a window that took the
+// file crashes there rather than here.
+void tst_DemoHost::windowOpenUnderMemoryLimit()
+{
+    const QByteArray large = qgetenv(openUnderLimitVariable);
+    if (large.isEmpty()) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile sparse(dir.filePath(QStringLiteral("large.py")));
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(20) << 20));
+        sparse.close();
+        const ToolRun child = ToolRun::run(
+                QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(QTest::currentTestFunction())}, [&](QProcess &process) {
+                    QProcessEnvironment environment = process.processEnvironment();
+                    environment.insert(QLatin1String(openUnderLimitVariable), sparse.fileName());
+                    process.setProcessEnvironment(environment);
+                });
+        QVERIFY2(child.finished && child.exitCode == 0, (child.out + child.err).constData());
+        return;
+    }
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader plugins(stream);
+    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    {
+        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("Sample"),
+                            QStringLiteral("x = 1"));
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+        const qint64 inUse = addressSpaceInUse();
+        QVERIFY(inUse > 0);
+        struct rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(inUse + (qint64(512) << 20));
+        QVERIFY(saved.rlim_max == RLIM_INFINITY || lowered.rlim_cur <= saved.rlim_max);
+        QCOMPARE(::setrlimit(RLIMIT_AS, &lowered), 0);
+        const bool opened = window.openFile(large);
+        QCOMPARE(::setrlimit(RLIMIT_AS, &saved), 0);
+        QVERIFY(!opened);
+        QVERIFY2(window.errorString().startsWith(
+                         QStringLiteral("too large for the memory limit: needs about 1200 MiB")),
+                 qPrintable(window.errorString()));
+        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("x = 1"));
     }
     plugins.unloadAll();
 }
