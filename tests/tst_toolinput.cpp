@@ -5,6 +5,7 @@
 // what is no regular file or too large before reading it and decoding what it
 // reads, and both tools run on such files.
 
+#include "sourcedecoder.h"
 #include "sourcefile.h"
 #include "toolrun.h"
 
@@ -311,6 +312,12 @@ void tst_ToolInput::decoding_data()
             << QByteArray("\xc0\xaf = 1") << QString::fromUtf8("\xc0\xaf = 1") << utf8Replaced;
     QTest::newRow("encoded surrogate")
             << QByteArray("'\xed\xa0\x80'") << QString::fromUtf8("'\xed\xa0\x80'") << utf8Replaced;
+    // Kept as text after the start: only a mark at the start is dropped.
+    QTest::newRow("U+FEFF inside") << QByteArray("x\xef\xbb\xbf\xef\xbb\xbfy")
+                                   << QStringLiteral("x\uFEFF\uFEFFy") << QString();
+    QTest::newRow("invalid bytes before and after a line feed")
+            << QByteArray("\xe2\x82\n\x82\xac") << QString::fromUtf8("\xe2\x82\n\x82\xac")
+            << utf8Replaced;
     QTest::newRow("UTF-16 without a byte-order mark is read as UTF-8")
             << QByteArray("d\0e\0f\0", 6) << QString::fromUtf8(QByteArray("d\0e\0f\0", 6))
             << QString();
@@ -367,6 +374,22 @@ void tst_ToolInput::decoding()
     QVERIFY(file.read());
     QCOMPARE(file.text(), text);
     QCOMPARE(file.warning(), warning);
+
+    // Read piece by piece, the text is the same wherever the pieces are cut:
+    // in two at every byte, and a byte at a time.
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        SourceDecoder decoder;
+        QString decoded = decoder.decode(bytes.left(cut));
+        decoded += decoder.finish(bytes.mid(cut));
+        QVERIFY2(decoded == text, qPrintable(QStringLiteral("cut after %1 bytes").arg(cut)));
+        QCOMPARE(decoder.warning(), warning);
+    }
+    SourceDecoder decoder;
+    QString decoded;
+    for (const char byte : bytes)
+        decoded += decoder.decode(QByteArray(1, byte));
+    QCOMPARE(decoded + decoder.finish(), text);
+    QCOMPARE(decoder.warning(), warning);
 
     QString diagnostics;
     QTextStream stream(&diagnostics);
