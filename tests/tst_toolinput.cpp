@@ -217,6 +217,8 @@ private slots:
     void toolsCommandLine();
     void toolsTakeNamesAsBytes_data();
     void toolsTakeNamesAsBytes();
+    void toolsShowOutsideTextSafely_data();
+    void toolsShowOutsideTextSafely();
     void dumpFormats_data();
     void dumpFormats();
     void dumpColoursAsTheHost();
@@ -1154,6 +1156,51 @@ void tst_ToolInput::toolsTakeNamesAsBytes()
                 = ToolRun::run(tool, dumpArguments(tool, QStringLiteral(FIXTURE_DIR "/dump.py")));
         QCOMPARE(run.out, reference.out);
     }
+}
+
+void tst_ToolInput::toolsShowOutsideTextSafely_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    // The first line of stderr, whole.
+    QTest::addColumn<QString>("err");
+
+    // A title sequence (OSC 0 ... BEL), the clipboard's (OSC 52), a one-unit
+    // CSI, and the bidirectional format characters that reorder text.
+    const QString hostile = QStringLiteral("a\x1b]0;PWNED\x07b\x1b]52;c;QUJD\x07\x9b2J"
+                                           "\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"
+                                           "\u200e\u200f\u061c\x7f.py");
+    QString shown = hostile;
+    for (QChar &c : shown) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || (u >= 0x2000 && u != 0x2028) || u == 0x061c)
+            c = QChar::ReplacementCharacter;
+    }
+    const QString missing = dir.filePath(hostile);
+    for (const QString &tool : {dumpTool, demoTool}) {
+        const QString name = QFileInfo(tool).fileName();
+        const QByteArray row = name.toLatin1();
+        QTest::addRow("%s: file name", row.constData()) << tool << dumpArguments(tool, missing)
+                                                        << name + QStringLiteral(": ")
+                        + dir.filePath(shown) + QStringLiteral(": no such file");
+        QTest::addRow("%s: unknown option", row.constData())
+                << tool << QStringList{QStringLiteral("--") + hostile}
+                << name + QStringLiteral(": Unknown option '") + shown + QStringLiteral("'.");
+    }
+}
+
+// What a tool says of a file name or an option cannot drive the terminal:
+// the controls and the bidirectional format characters show as U+FFFD.
+void tst_ToolInput::toolsShowOutsideTextSafely()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, err);
+
+    const ToolRun run = ToolRun::run(tool, arguments, withoutDisplay);
+    QVERIFY(run.finished);
+    QVERIFY(run.exitCode != 0);
+    QCOMPARE(QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0), err);
 }
 
 namespace {
