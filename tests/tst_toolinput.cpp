@@ -240,6 +240,7 @@ private slots:
     void highlightLineLimit_data();
     void highlightLineLimit();
     void highlightMemoryIsBounded();
+    void highlightPrintsAsItReads();
     void highlightCompletion();
     void dumpColoursAsTheHost();
     void dumpStandardInput_data();
@@ -1720,6 +1721,22 @@ void tst_ToolInput::highlightMemoryIsBounded()
              qPrintable(QStringLiteral("peak %1 KiB for 2 MiB, %2 KiB for 20 MiB")
                                 .arg(peaks[0])
                                 .arg(peaks[1])));
+}
+
+// Each line read from a pipe is printed before the next one comes.
+void tst_ToolInput::highlightPrintsAsItReads()
+{
+    QProcess process;
+    process.start(highlightTool, {QStringLiteral("-f"), QStringLiteral("states")});
+    QVERIFY(process.waitForStarted());
+    process.write("x = 1\n");
+    QVERIFY(process.waitForReadyRead(10000));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("0 0 0:2 4:1 0:1 7:1\n"));
+    process.write("'''\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("1 1 6:3\n2 1 -\n"));
+    QCOMPARE(process.exitCode(), 0);
 }
 
 // The bash completion offers the options --help lists, and the themes.

@@ -373,6 +373,9 @@ private:
                 break;
             }
             stream.append(decoder.decode(*piece), sink);
+            // What was read is shown before the next read waits, as a pipe
+            // or a terminal gives it.
+            output.stream().flush();
             if (!output.isGood())
                 return true;
             // The line not yet complete is what memory grows with.
