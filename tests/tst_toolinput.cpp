@@ -241,6 +241,7 @@ private slots:
     void highlightLineLimit();
     void highlightMemoryIsBounded();
     void highlightPrintsAsItReads();
+    void highlightNeedsQtCoreAlone();
     void highlightCompletion();
     void dumpColoursAsTheHost();
     void dumpStandardInput_data();
@@ -1737,6 +1738,21 @@ void tst_ToolInput::highlightPrintsAsItReads()
     QVERIFY(process.waitForFinished());
     QCOMPARE(process.readAllStandardOutput(), QByteArray("1 1 6:3\n2 1 -\n"));
     QCOMPARE(process.exitCode(), 0);
+}
+
+// pythonhighlight colours without a GUI application or a document: it
+// starts as fast as Qt Core does, and needs no display, fonts or GUI library.
+void tst_ToolInput::highlightNeedsQtCoreAlone()
+{
+    const ToolRun run = ToolRun::run(QStringLiteral(READELF),
+                                     {QStringLiteral("-d"), QStringLiteral("-W"), highlightTool});
+    QVERIFY(run.finished && run.exitCode == 0);
+    QStringList qtLibraries;
+    const QRegularExpression needed(
+            QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[(libQt6[^]]*)\\]"));
+    for (const QRegularExpressionMatch &match : needed.globalMatch(QString::fromUtf8(run.out)))
+        qtLibraries.append(match.captured(1));
+    QCOMPARE(qtLibraries, QStringList{QStringLiteral("libQt6Core.so.6")});
 }
 
 // The bash completion offers the options --help lists, and the themes.
