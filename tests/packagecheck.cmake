@@ -3,7 +3,8 @@
 
 # Builds the packages of the build tree into a fresh directory and checks what
 # they hold, builds the example host as the README says, and with LINTIAN
-# set, checks what lintian reports. Run by ctest:
+# set, checks what lintian reports against tests/fixtures/lintian.expected.
+# Run by ctest:
 #   cmake -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -DPLUGIN=...
 #         -DPLUGIN_DIR=... -DCMAKE_DIR=... -DINCLUDE_DIR=... -DVERSION=... -DQTPLUGININFO=...
 #         -DCXX=... [-DFLAGS=...] [-DLINTIAN=...] -P packagecheck.cmake
@@ -109,6 +110,21 @@ execute_process(COMMAND ${QTPLUGININFO} --full-json ${plugin}
     OUTPUT_VARIABLE metadata COMMAND_ERROR_IS_FATAL ANY)
 expect_lines("the packaged plugin's metadata" "${metadata}" "\"IID\": \"" "\"version\": ")
 
+# The README's apt line installs these packages but the debug package.
+include(${CMAKE_CURRENT_LIST_DIR}/readmeblocks.cmake)
+pysh_indented_block(${SOURCE_DIR}/README.md "apt install ./build/packages/" apt_line)
+string(REPLACE "apt install ./build/packages/" "printf '%s\\n' ${OUTPUT_DIR}/" listing "${apt_line}")
+execute_process(COMMAND bash -c "${listing}" WORKING_DIRECTORY ${SOURCE_DIR}
+    OUTPUT_VARIABLE installed COMMAND_ERROR_IS_FATAL ANY)
+set(expected_installed)
+foreach(name pythonsyntaxhighlighter pythonsyntaxhighlighter-tools pythonsyntaxhighlighter-dev)
+    string(APPEND expected_installed "${OUTPUT_DIR}/${name}_${VERSION}_${architecture}.deb\n")
+endforeach()
+if(NOT installed STREQUAL expected_installed)
+    message(FATAL_ERROR "the README's \"${apt_line}\" picks:\n${installed}"
+        "expected:\n${expected_installed}")
+endif()
+
 # The README's example host block works with these packages.
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DROOT=${unpacked}
         -DWORK_DIR=${OUTPUT_DIR}/examplehost -DCXX=${CXX} -DFLAGS=${FLAGS}
@@ -117,13 +133,20 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DROOT=${unp
         -P ${CMAKE_CURRENT_LIST_DIR}/examplehostblock.cmake
     COMMAND_ERROR_IS_FATAL ANY)
 
-# Lintian prints nothing when it finds nothing, at its default level (errors
-# and warnings).
+# Lintian finds no error or warning, and with its information and pedantic
+# tags, only what the fixture lists; so do the packages of debian/ (CI).
 if(LINTIAN)
     file(GLOB debs ${OUTPUT_DIR}/*.deb)
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${debs}
+    execute_process(COMMAND ${LINTIAN} -I --pedantic --fail-on error,warning ${debs}
         OUTPUT_VARIABLE report ERROR_VARIABLE errors RESULT_VARIABLE status)
-    if(NOT status EQUAL 0 OR report)
-        message(FATAL_ERROR "lintian (exit ${status}):\n${report}${errors}")
+    string(REGEX REPLACE "\n$" "" lines "${report}")
+    string(REPLACE "\n" ";" lines "${lines}")
+    list(SORT lines)
+    list(JOIN lines "\n" sorted)
+    set(fixture ${SOURCE_DIR}/tests/fixtures/lintian.expected)
+    file(READ ${fixture} expected)
+    if(NOT status EQUAL 0 OR NOT "${sorted}\n" STREQUAL expected)
+        message(FATAL_ERROR "lintian -I --pedantic (exit ${status}) reports:\n${report}${errors}\n"
+            "${fixture} expects:\n${expected}")
     endif()
 endif()
