@@ -185,7 +185,7 @@ QString decode(const unsigned char *data, size_t size, qsizetype limit)
 QList<int> engineStates(const BlockColourer &engine, const QString &text, int startState)
 {
     static BlockColourer::Colouring colouring;
-    engine.colour(text, startState, colouring);
+    engine.colour(text, BlockState(startState), colouring);
     QList<int> states;
     for (const BlockColourer::Run &run : colouring.runs) {
         while (states.size() < run.end)

@@ -8,13 +8,13 @@
 using namespace Pysh;
 
 namespace {
-StringScan::Delimiter delimiterOf(const RulePlan::Rule &rule, int continuedState)
+StringScan::Delimiter delimiterOf(const RulePlan::Rule &rule, BlockState continuedState)
 {
     const QString text = RulePlan::asciiLiteral(rule.pattern.pattern());
     Q_ASSERT(!text.isEmpty());
-    Q_ASSERT(std::find(continuedStates.begin(), continuedStates.end(), rule.nth)
-             == continuedStates.end());
-    return {text, rule.nth, continuedState};
+    Q_ASSERT(rule.nth != int(BlockState::ContinuedSingle)
+             && rule.nth != int(BlockState::ContinuedDouble));
+    return {text, BlockState(rule.nth), continuedState};
 }
 
 // Appends code units of state up to end, joined to the last run when it has
@@ -30,13 +30,13 @@ void extend(std::vector<RulePlan::Run> &runs, qsizetype end, quint8 state)
 
 BlockColourer::BlockColourer(const QList<Rule> &rules, const std::array<Rule, 2> &delimiterRules)
     : plan(rules)
-    , strings({delimiterOf(delimiterRules[0], continuedStates[0]),
-               delimiterOf(delimiterRules[1], continuedStates[1])})
-    , kinds{delimiterRules[0].nth, delimiterRules[1].nth}
+    , strings({delimiterOf(delimiterRules[0], BlockState::ContinuedSingle),
+               delimiterOf(delimiterRules[1], BlockState::ContinuedDouble)})
+    , kinds{BlockState(delimiterRules[0].nth), BlockState(delimiterRules[1].nth)}
     , stringStates{delimiterRules[0].state, delimiterRules[1].state}
 { }
 
-void BlockColourer::colour(QStringView text, int startState, Colouring &colouring) const
+void BlockColourer::colour(QStringView text, BlockState startState, Colouring &colouring) const
 {
     // The plan reads up to a null code unit after the text, which a copy
     // has wherever the text comes from.
@@ -46,7 +46,8 @@ void BlockColourer::colour(QStringView text, int startState, Colouring &colourin
     colourTerminated(QStringView(copy.data(), text.size()), startState, colouring);
 }
 
-void BlockColourer::colourTerminated(QStringView text, int startState, Colouring &colouring) const
+void BlockColourer::colourTerminated(QStringView text, BlockState startState,
+                                     Colouring &colouring) const
 {
     std::vector<Run> &runs = colouring.runs;
     runs.clear();
@@ -56,14 +57,15 @@ void BlockColourer::colourTerminated(QStringView text, int startState, Colouring
         found.oneLine.clear();
         found.commentStart = -1;
         found.endState = startState;
-        colouring.state = startState;
+        colouring.blockState = startState;
         return;
     }
 
     strings.scan(text, startState, found);
-    colouring.state = found.endState;
-    const auto stateOfKind
-            = [this](int kind) { return kind == kinds[0] ? stringStates[0] : stringStates[1]; };
+    colouring.blockState = found.endState;
+    const auto stateOfKind = [this](BlockState kind) {
+        return kind == kinds[0] ? stringStates[0] : stringStates[1];
+    };
 
     // A string through the whole block hides whatever the rules find.
     if (found.spans.size() == 1 && found.spans.front().start == 0

@@ -16,12 +16,6 @@
 
 namespace Pysh {
 
-// The block states of a block that ends inside a one-line string continued by
-// a backslash: after the quote of the first delimiter rule (') and after that
-// of the second ("). The delimiter rules' nth give those of the
-// triple-quoted strings.
-inline constexpr std::array<int, 2> continuedStates{3, 4};
-
 // Colours one block of Python source as runs of States, from the block's text
 // and the block state it begins in; needs nothing of the text toolkit.
 //
@@ -30,8 +24,8 @@ inline constexpr std::array<int, 2> continuedStates{3, 4};
 // strings found, and the one-line string rules only the one-line strings it
 // found. Then every triple-quoted string the scan found is painted with its
 // delimiter rule's State. The block ends in the state of the string still
-// open at its end (its delimiter rule's nth, or one of continuedStates), or
-// in 0; an empty block keeps the state it began in.
+// open at its end (its delimiter rule's nth, or the continued state of that
+// rule's quote), or in Code; an empty block keeps the state it began in.
 class BlockColourer
 {
 public:
@@ -44,8 +38,8 @@ public:
     {
         // Runs of one State each, the last ending at the end of the text.
         std::vector<Run> runs;
-        // The state the text ends in.
-        int state = -1;
+        // The block state the text ends in.
+        BlockState blockState = BlockState::Unset;
         StringScan::Result strings;
 
     private:
@@ -56,17 +50,17 @@ public:
     };
 
     // The delimiter rules match their literal text, and their nth is the
-    // block state of their kind.
+    // block state of their kind: the first one's quote is ', the second's ".
     BlockColourer(const QList<Rule> &rules, const std::array<Rule, 2> &delimiterRules);
 
-    // Colours text that begins in startState; colouring.state is its end
-    // state. Touches nothing but colouring. The text may be any view, a
+    // Colours text that begins in startState; colouring.blockState is the
+    // state it ends in. Touches nothing but colouring. The text may be any view, a
     // slice of a larger text among them; the colouring reads nothing
     // outside it.
-    void colour(QStringView text, int startState, Colouring &colouring) const;
+    void colour(QStringView text, BlockState startState, Colouring &colouring) const;
     // The same for a string, without copying it first when it holds its own
     // data: that ends with a null code unit, which borrowed data need not.
-    void colour(const QString &text, int startState, Colouring &colouring) const
+    void colour(const QString &text, BlockState startState, Colouring &colouring) const
     {
         if (text.capacity() == 0 && !text.isEmpty())
             colour(QStringView(text), startState, colouring);
@@ -76,12 +70,12 @@ public:
 
 private:
     // text must be followed by a null code unit.
-    void colourTerminated(QStringView text, int startState, Colouring &colouring) const;
+    void colourTerminated(QStringView text, BlockState startState, Colouring &colouring) const;
 
     RulePlan plan;
     StringScan strings;
     // Each delimiter rule's kind and State.
-    std::array<int, 2> kinds;
+    std::array<BlockState, 2> kinds;
     std::array<quint8, 2> stringStates;
 };
 

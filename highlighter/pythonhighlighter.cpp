@@ -116,11 +116,12 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
     // A blank line takes over the state before it, so that a string open
     // above it stays open below it, and the toolkit carries a change of state
     // past it.
-    colourer->colour(text, previousBlockState(), colouring);
+    colourer->colour(text, BlockState(previousBlockState()), colouring);
+    const int state = int(colouring.blockState);
     // Asked only within an edit: a full colouring pays nothing for it.
-    setCurrentBlockState(slicer.inRun() ? slicer.stateToStore(currentBlock(), currentBlockState(),
-                                                              colouring.state)
-                                        : colouring.state);
+    setCurrentBlockState(slicer.inRun()
+                                 ? slicer.stateToStore(currentBlock(), currentBlockState(), state)
+                                 : state);
 
     // One format for each run of States that share it.
     const std::vector<BlockColourer::Run> &runs = colouring.runs;
@@ -147,14 +148,14 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
 
 bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRule &rule)
 {
-    colourer->colour(text, previousBlockState(), colouring);
+    colourer->colour(text, BlockState(previousBlockState()), colouring);
     const QTextCharFormat format = formats->value(rule.state);
     for (const StringScan::Span &span : colouring.strings.spans) {
-        if (span.kind == rule.nth)
+        if (span.kind == BlockState(rule.nth))
             setFormat(int(span.start), int(span.end - span.start), format);
     }
-    setCurrentBlockState(colouring.state);
-    return colouring.state == rule.nth;
+    setCurrentBlockState(int(colouring.blockState));
+    return colouring.blockState == BlockState(rule.nth);
 }
 
 // Reads every State's format from the map, and numbers the distinct ones.

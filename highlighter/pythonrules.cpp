@@ -81,6 +81,8 @@ QList<RulePlan::Rule> PythonRules::table(const QList<QString> &keywords,
 
 std::array<RulePlan::Rule, 2> PythonRules::delimiters()
 {
-    return {RulePlan::Rule{QRegularExpression(QStringLiteral("'''")), String, 1},
-            RulePlan::Rule{QRegularExpression(QStringLiteral("\"\"\"")), String, 2}};
+    return {RulePlan::Rule{QRegularExpression(QStringLiteral("'''")), String,
+                           int(BlockState::TripleSingle)},
+            RulePlan::Rule{QRegularExpression(QStringLiteral("\"\"\"")), String,
+                           int(BlockState::TripleDouble)}};
 }

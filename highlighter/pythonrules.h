@@ -4,6 +4,7 @@
 #ifndef PYTHONRULES_H
 #define PYTHONRULES_H
 
+#include "blockstate.h"
 #include "ruleplan.h"
 
 #include <QList>
@@ -52,7 +53,8 @@ public:
     static QList<RulePlan::Rule> table() { return table(keywords(), operators(), braces()); }
 
     // The delimiter rules of the triple-quoted strings, three single quotes
-    // then three double quotes; their nth is the block state of their kind.
+    // then three double quotes; their nth is the block state of their kind,
+    // BlockState::TripleSingle and BlockState::TripleDouble.
     static std::array<RulePlan::Rule, 2> delimiters();
 };
 

@@ -30,19 +30,19 @@ qsizetype oneLineEnd(const char16_t *units, qsizetype length, qsizetype from, ch
 StringScan::StringScan(const std::array<Delimiter, 2> &delimiters) : delimiters(delimiters)
 {
     for (const Delimiter &delimiter : delimiters) {
-        Q_ASSERT(delimiter.text.size() == 3 && delimiter.kind > 0);
+        Q_ASSERT(delimiter.text.size() == 3 && int(delimiter.kind) > 0);
         Q_ASSERT(delimiter.text.count(delimiter.text.front()) == 3);
-        Q_ASSERT(delimiter.continuedKind > 0 && delimiter.continuedKind != delimiter.kind);
+        Q_ASSERT(int(delimiter.continuedKind) > 0 && delimiter.continuedKind != delimiter.kind);
     }
     Q_ASSERT(delimiters[0].text.front() != delimiters[1].text.front());
 }
 
-void StringScan::scan(QStringView text, int startState, Result &result) const
+void StringScan::scan(QStringView text, BlockState startState, Result &result) const
 {
     result.spans.clear();
     result.oneLine.clear();
     result.commentStart = -1;
-    result.endState = 0;
+    result.endState = BlockState::Code;
 
     const char16_t *const units = text.utf16();
     const qsizetype length = text.size();
@@ -86,7 +86,7 @@ void StringScan::scan(QStringView text, int startState, Result &result) const
     };
 
     qsizetype at = 0;
-    for (size_t d = 0; d < delimiters.size() && startState > 0; ++d) {
+    for (size_t d = 0; d < delimiters.size(); ++d) {
         if (startState == delimiters[d].kind) {
             at = tripleQuoted(0, 0, d);
         } else if (startState == delimiters[d].continuedKind) {

@@ -4,6 +4,8 @@
 #ifndef STRINGSCAN_H
 #define STRINGSCAN_H
 
+#include "blockstate.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -33,8 +35,8 @@ public:
     struct Delimiter
     {
         QString text;
-        int kind;
-        int continuedKind;
+        BlockState kind;
+        BlockState continuedKind;
     };
 
     // A triple-quoted string: from its opening delimiter (or the start of the
@@ -44,7 +46,7 @@ public:
     {
         qsizetype start;
         qsizetype end;
-        int kind;
+        BlockState kind;
     };
 
     // A one-line string: from its opening quote (or the start of the block,
@@ -64,16 +66,15 @@ public:
         std::vector<Quoted> oneLine;
         qsizetype commentStart = -1;
         // The kind, or continued kind, of the string still open at the end,
-        // or 0.
-        int endState = 0;
+        // or Code.
+        BlockState endState = BlockState::Code;
     };
 
     explicit StringScan(const std::array<Delimiter, 2> &delimiters);
 
     // Scans text that begins in startState: inside a string of that kind or
-    // continued kind when it is one, else outside (-1 counts as 0, like any
-    // other value).
-    void scan(QStringView text, int startState, Result &result) const;
+    // continued kind when it is one, else outside.
+    void scan(QStringView text, BlockState startState, Result &result) const;
 
 private:
     std::array<Delimiter, 2> delimiters;

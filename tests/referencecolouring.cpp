@@ -3,6 +3,7 @@
 
 #include "referencecolouring.h"
 
+#include "blockstate.h"
 #include "ruletable.h"
 
 #include <QRegularExpression>
@@ -80,10 +81,10 @@ struct Strings
 
 // Block states: inside a triple-quoted string of ' or ", and inside a
 // one-line string of ' or " that a backslash continued.
-constexpr int tripleSingle = 1;
-constexpr int tripleDouble = 2;
-constexpr int continuedSingle = 3;
-constexpr int continuedDouble = 4;
+constexpr int tripleSingle = int(Pysh::BlockState::TripleSingle);
+constexpr int tripleDouble = int(Pysh::BlockState::TripleDouble);
+constexpr int continuedSingle = int(Pysh::BlockState::ContinuedSingle);
+constexpr int continuedDouble = int(Pysh::BlockState::ContinuedDouble);
 
 Strings readStrings(const QString &text, int previousState)
 {

@@ -52,18 +52,18 @@ QList<int> statesOf(const BlockColourer::Colouring &colouring)
 QString result(const BlockColourer::Colouring &colouring)
 {
     return runLengths(statesOf(colouring), &ColouringRows::stateName) + QStringLiteral(" | ")
-            + QString::number(colouring.state);
+            + QString::number(int(colouring.blockState));
 }
 
 QStringList colourBlocks(const QString &text)
 {
     QStringList results;
     BlockColourer::Colouring colouring;
-    int state = -1;
+    BlockState state = BlockState::Unset;
     for (const QString &block : text.split(QLatin1Char('\n'))) {
         engine().colour(block, state, colouring);
         results.append(result(colouring));
-        state = colouring.state;
+        state = colouring.blockState;
     }
     return results;
 }
@@ -97,24 +97,24 @@ void tst_BlockColourer::multiBlock()
 
 void tst_BlockColourer::emptyBlockKeepsItsStartState_data()
 {
-    QTest::addColumn<int>("startState");
+    QTest::addColumn<BlockState>("startState");
 
-    QTest::newRow("never coloured") << -1;
-    QTest::newRow("outside strings") << 0;
-    QTest::newRow("inside single quotes") << 1;
-    QTest::newRow("inside double quotes") << 2;
-    QTest::newRow("inside a continued single-quoted string") << 3;
-    QTest::newRow("inside a continued double-quoted string") << 4;
+    QTest::newRow("never coloured") << BlockState::Unset;
+    QTest::newRow("outside strings") << BlockState::Code;
+    QTest::newRow("inside single quotes") << BlockState::TripleSingle;
+    QTest::newRow("inside double quotes") << BlockState::TripleDouble;
+    QTest::newRow("inside a continued single-quoted string") << BlockState::ContinuedSingle;
+    QTest::newRow("inside a continued double-quoted string") << BlockState::ContinuedDouble;
 }
 
 void tst_BlockColourer::emptyBlockKeepsItsStartState()
 {
-    QFETCH(int, startState);
+    QFETCH(BlockState, startState);
 
     BlockColourer::Colouring colouring;
-    engine().colour(u"x = '''", 0, colouring);
+    engine().colour(u"x = '''", BlockState::Code, colouring);
     engine().colour(QStringView(), startState, colouring);
-    QCOMPARE(result(colouring), QStringLiteral("- | %1").arg(startState));
+    QCOMPARE(result(colouring), QStringLiteral("- | %1").arg(int(startState)));
     QVERIFY(colouring.strings.spans.empty());
 }
 
@@ -125,24 +125,25 @@ void tst_BlockColourer::emptyBlockKeepsItsStartState()
 void tst_BlockColourer::viewsIntoLargerText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("startState");
+    QTest::addColumn<BlockState>("startState");
 
-    QTest::newRow("sign at the start") << "-1 + x" << 0;
-    QTest::newRow("sign after one unit") << "+1" << 0;
-    QTest::newRow("number at the end") << "x = 1" << 0;
-    QTest::newRow("word at the end") << "x = sel" << 0;
-    QTest::newRow("unclosed one-line string") << "s = 'abc" << 0;
-    QTest::newRow("two quotes at the end") << "s = ''" << 0;
-    QTest::newRow("string through the block") << "abc ''" << 1;
-    QTest::newRow("backslash at the end") << "x = \\" << 0;
-    QTest::newRow("comment") << "x # c" << 0;
-    QTest::newRow("def at the end") << "def" << 0;
+    const BlockState code = BlockState::Code;
+    QTest::newRow("sign at the start") << "-1 + x" << code;
+    QTest::newRow("sign after one unit") << "+1" << code;
+    QTest::newRow("number at the end") << "x = 1" << code;
+    QTest::newRow("word at the end") << "x = sel" << code;
+    QTest::newRow("unclosed one-line string") << "s = 'abc" << code;
+    QTest::newRow("two quotes at the end") << "s = ''" << code;
+    QTest::newRow("string through the block") << "abc ''" << BlockState::TripleSingle;
+    QTest::newRow("backslash at the end") << "x = \\" << code;
+    QTest::newRow("comment") << "x # c" << code;
+    QTest::newRow("def at the end") << "def" << code;
 }
 
 void tst_BlockColourer::viewsIntoLargerText()
 {
     QFETCH(QString, text);
-    QFETCH(int, startState);
+    QFETCH(BlockState, startState);
 
     BlockColourer::Colouring fresh;
     engine().colour(QString(text), startState, fresh);
@@ -183,9 +184,10 @@ void tst_BlockColourer::randomTextAgreesWithReference()
         for (int n = random.bounded(16); n > 0; --n)
             text += pieces.at(random.bounded(int(pieces.size())));
         const int startState = random.bounded(-1, 5);
-        engine().colour(text, startState, colouring);
+        engine().colour(text, BlockState(startState), colouring);
         const ReferenceColouring::Block expected = ReferenceColouring::colour(text, startState);
-        if (statesOf(colouring) != expected.states || colouring.state != expected.blockState) {
+        if (statesOf(colouring) != expected.states
+            || int(colouring.blockState) != expected.blockState) {
             QFAIL(qPrintable(QStringLiteral("after state %1: \"%2\"\n   actual:   %3\n   "
                                             "expected: %4 | %5")
                                      .arg(startState)

@@ -472,24 +472,25 @@ void tst_PythonHighlighter::manyDelimitersOnOneLine_data()
 {
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<int>("count");
-    QTest::addColumn<int>("state");
+    QTest::addColumn<Pysh::BlockState>("state");
 
-    QTest::newRow("single quotes, even") << "'''" << 33334 << 0;
-    QTest::newRow("single quotes, odd") << "'''" << 33333 << 1;
-    QTest::newRow("double quotes, even") << "\"\"\"" << 33334 << 0;
-    QTest::newRow("double quotes, odd") << "\"\"\"" << 33333 << 2;
+    using Pysh::BlockState;
+    QTest::newRow("single quotes, even") << "'''" << 33334 << BlockState::Code;
+    QTest::newRow("single quotes, odd") << "'''" << 33333 << BlockState::TripleSingle;
+    QTest::newRow("double quotes, even") << "\"\"\"" << 33334 << BlockState::Code;
+    QTest::newRow("double quotes, odd") << "\"\"\"" << 33333 << BlockState::TripleDouble;
 }
 
 void tst_PythonHighlighter::manyDelimitersOnOneLine()
 {
     QFETCH(QString, delimiter);
     QFETCH(int, count);
-    QFETCH(int, state);
+    QFETCH(Pysh::BlockState, state);
 
     const HighlightedDocument doc(delimiter.repeated(count) + QStringLiteral(" x"));
-    const QString trailer = state == 0
+    const QString trailer = state == Pysh::BlockState::Code
             ? QStringLiteral("str:%1 normal:2 | 0").arg(count * 3)
-            : QStringLiteral("str:%1 | %2").arg(count * 3 + 2).arg(state);
+            : QStringLiteral("str:%1 | %2").arg(count * 3 + 2).arg(int(state));
     QCOMPARE(doc.results(), QStringList{trailer});
 }
 

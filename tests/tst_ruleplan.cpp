@@ -285,10 +285,13 @@ void tst_RulePlan::readsOnlyTheText()
     QFETCH(QString, text);
 
     const RulePlan plan(PythonRules::table());
-    const StringScan strings({StringScan::Delimiter{QStringLiteral("'''"), 1, 3},
-                              StringScan::Delimiter{QStringLiteral("\"\"\""), 2, 4}});
+    const StringScan strings(
+            {StringScan::Delimiter{QStringLiteral("'''"), BlockState::TripleSingle,
+                                   BlockState::ContinuedSingle},
+             StringScan::Delimiter{QStringLiteral("\"\"\""), BlockState::TripleDouble,
+                                   BlockState::ContinuedDouble}});
     StringScan::Result found;
-    strings.scan(text, 0, found);
+    strings.scan(text, BlockState::Code, found);
     std::vector<RulePlan::Run> expected;
     RulePlan::Scratch scratch;
     plan.paint(text, found, text.size(), expected, scratch);
