@@ -1986,6 +1986,15 @@ void tst_ToolInput::manualPages()
             = manualLines(QStringLiteral(MANUAL_DIR "/%1.1").arg(QFileInfo(tool).fileName()));
     QVERIFY(!page.isEmpty());
     const QString pageText = page.join(u' ').simplified();
+    // The heads of the OPTIONS section's entries: the line after each .TP.
+    QStringList entryHeads;
+    const qsizetype options = page.indexOf(QLatin1String(".SH OPTIONS"));
+    QVERIFY(options >= 0);
+    for (qsizetype i = options + 1; i + 1 < page.size() && !page[i].startsWith(u".SH "); ++i) {
+        if (page[i] == QLatin1String(".TP"))
+            entryHeads.append(page[i + 1].simplified());
+    }
+    const QString entries = entryHeads.join(QLatin1String(" | "));
 
     // Every option of --help, with the name of its value, and every default.
     const QRegularExpression optionLine(QStringLiteral("^  (-[^ ].*?)(?: <(\\w+)>)?(?:  |$)"),
@@ -1994,13 +2003,15 @@ void tst_ToolInput::manualPages()
     for (const QRegularExpressionMatch &line : optionLine.globalMatch(helpText)) {
         const QStringList names = line.captured(1).split(QStringLiteral(", "));
         helpNames += names;
+        // Each in an entry of its own, not just named somewhere in the text.
         for (const QString &name : names) {
-            QVERIFY2(optionPattern(name).match(pageText).hasMatch(), qPrintable(name));
+            QVERIFY2(optionPattern(name).match(entries).hasMatch(),
+                     qPrintable(name + QStringLiteral(" has no OPTIONS entry: ") + entries));
             if (!line.captured(2).isEmpty() && name.startsWith(QLatin1String("--"))) {
                 const QRegularExpression withValue(
                         QStringLiteral("%1 \"? *%2\\b")
                                 .arg(QRegularExpression::escape(name), line.captured(2)));
-                QVERIFY2(withValue.match(pageText).hasMatch(),
+                QVERIFY2(withValue.match(entries).hasMatch(),
                          qPrintable(name + QStringLiteral(" <") + line.captured(2) + u'>'));
             }
         }
