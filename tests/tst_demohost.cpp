@@ -27,6 +27,7 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QPluginLoader>
@@ -469,6 +470,7 @@ private slots:
     void catalogLookup();
     void editorWindow();
     void windowOpensFiles();
+    void windowReloadMessage();
     void windowOpenUnderMemoryLimit();
     void windowLineNumbers();
     void windowZoom();
@@ -1071,6 +1073,51 @@ void tst_DemoHost::windowOpensFiles()
         QVERIFY(QFile::remove(QFile::decodeName(path)));
         QVERIFY(!window.reload());
         QCOMPARE(window.errorString(), QStringLiteral("no such file"));
+    }
+    plugins.unloadAll();
+}
+
+// File > Reload of a file that is gone says so in a box of the window's that
+// names the file, wide enough for its title in a window manager's title bar:
+// beside the title, the icon and buttons, four squares of a line's height
+// with as much again around them.
+void tst_DemoHost::windowReloadMessage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.py"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x = 1\n") > 0);
+    file.close();
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader plugins(stream);
+    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    {
+        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("Sample"),
+                            QStringLiteral("x = 1"));
+        window.show();
+        QVERIFY(window.openFile(QFile::encodeName(path)));
+        QVERIFY(QFile::remove(path));
+        actionWithShortcut(window, QKeySequence::Refresh)->trigger();
+
+        auto *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Reload a Python file"));
+        QCOMPARE(box->text(), QStringLiteral("Cannot reload %1: no such file").arg(path));
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        const QFontMetrics title(titleFont);
+        const int needed = title.horizontalAdvance(box->windowTitle()) + 8 * title.height();
+        QVERIFY2(box->width() >= needed,
+                 qPrintable(QStringLiteral("%1 wide, the title needs %2")
+                                    .arg(box->width())
+                                    .arg(needed)));
+        // The text shown stays as it was.
+        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("x = 1\n"));
+        box->accept();
     }
     plugins.unloadAll();
 }
