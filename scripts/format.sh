@@ -26,6 +26,6 @@ while IFS= read -r -d '' file; do
 done < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
 
 if [ "$misformatted" -gt 0 ]; then
-    echo "$misformatted file(s) not formatted as .clang-format says; clang-format-14 -i FILE formats one" >&2
+    echo "$misformatted file(s) not formatted as .clang-format says; $format -i FILE formats one" >&2
     exit 1
 fi
