@@ -131,8 +131,15 @@ void EditorWindow::chooseFile()
     if (path.isEmpty())
         return;
     if (!openFile(QFile::encodeName(path)))
-        QMessageBox::warning(this, tr("Open a Python file"),
-                             tr("Cannot open %1: %2").arg(path, error));
+        showError(tr("Open a Python file"), tr("Cannot open %1: %2").arg(path, error));
+}
+
+void EditorWindow::showError(const QString &title, const QString &text)
+{
+    // Modal to the window, without an event loop of its own.
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void EditorWindow::createMenus()
@@ -142,7 +149,8 @@ void EditorWindow::createMenus()
     openAction->setShortcut(QKeySequence::Open);
     reloadAction = fileMenu->addAction(tr("&Reload"), this, [this] {
         if (!reload())
-            QMessageBox::warning(this, tr("Reload"), error);
+            showError(tr("Reload a Python file"),
+                      tr("Cannot reload %1: %2").arg(QFile::decodeName(file), error));
     });
     reloadAction->setShortcut(QKeySequence::Refresh);
     reloadAction->setEnabled(!file.isEmpty());

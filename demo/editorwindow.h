@@ -75,6 +75,9 @@ public:
 private:
     void createMenus();
     void chooseFile();
+    // A warning about the file in a box of the window's; the text names the
+    // file, which also makes the box wide enough for its title.
+    void showError(const QString &title, const QString &text);
     void showText(const QString &title, const QString &text);
     void applyPalette();
     void removeCatalog();

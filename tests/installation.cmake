@@ -36,6 +36,7 @@ target_compile_definitions(pysh_tst_installedplugin PRIVATE
     INCLUDE_DIR="${PYTHONSYNTAXHIGHLIGHTER_INCLUDE_DIR}"
     EXAMPLES_DIR="${PYTHONSYNTAXHIGHLIGHTER_EXAMPLES_DIR}"
     MAN_DIR="${CMAKE_INSTALL_MANDIR}"
+    COMPLETIONS_DIR="${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     READELF="${PYSH_READELF}")
 add_test(NAME tst_installedplugin COMMAND pysh_tst_installedplugin)
@@ -80,6 +81,20 @@ set_tests_properties(example_host PROPERTIES
     ENVIRONMENT QT_QPA_PLATFORM=offscreen
     FIXTURES_REQUIRED installed)
 
+# A host that embeds the project with the README's FetchContent block, which
+# fetches the commit it pins from this checkout.
+find_package(Git QUIET)
+if(GIT_EXECUTABLE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    add_test(NAME fetchcontent_host
+        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DGIT=${GIT_EXECUTABLE}
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/fetchcontenthost
+            -DGENERATOR=${CMAKE_GENERATOR} -DCXX=${CMAKE_CXX_COMPILER} -DQT6_DIR=${Qt6_DIR}
+            -DFILE=${CMAKE_CURRENT_LIST_DIR}/fixtures/dump.py
+            -DEXPECTED=${CMAKE_CURRENT_LIST_DIR}/fixtures/examplehost.expected
+            -P ${CMAKE_CURRENT_LIST_DIR}/fetchcontent.cmake)
+    set_tests_properties(fetchcontent_host PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endif()
+
 # CMAKE_INSTALL_LIBDIR given by hand decides where the plugin and the CMake
 # package go.
 add_test(NAME install_libdir
@@ -104,7 +119,8 @@ find_program(PYSH_LINTIAN lintian)
 if(PYSH_DPKG_DEB AND PYSH_DPKG_SHLIBDEPS)
     add_test(NAME packages
         COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-            -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/packages
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/packages
+            -DCXX=${CMAKE_CXX_COMPILER} -DFLAGS=${example_host_flags}
             -DPLUGIN=$<TARGET_FILE_NAME:pysh_plugin>
             -DPLUGIN_DIR=${PYTHONSYNTAXHIGHLIGHTER_PLUGIN_DIR}
             -DCMAKE_DIR=${PYTHONSYNTAXHIGHLIGHTER_CMAKE_DIR}

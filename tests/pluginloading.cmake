@@ -17,7 +17,7 @@ function(pysh_add_fixture name source)
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
     # Unloadable, as the real plugin is.
     target_link_libraries(pysh_fixture_${name} PRIVATE
-        pysh_hostinterfaces Qt6::Core pysh_options pysh_unloadable)
+        pysh_hostheaders Qt6::Core pysh_options pysh_unloadable)
 endfunction()
 
 # Libraries that a host has to turn away: one with no plugin metadata at all, a
@@ -43,7 +43,7 @@ add_library(pysh_plugintestsupport STATIC
     ${CMAKE_CURRENT_LIST_DIR}/toolrun.cpp ${CMAKE_CURRENT_LIST_DIR}/toolrun.h
 )
 target_include_directories(pysh_plugintestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(pysh_plugintestsupport PUBLIC Qt6::Core PRIVATE pysh_hostinterfaces pysh_options)
+target_link_libraries(pysh_plugintestsupport PUBLIC Qt6::Core PRIVATE pysh_hostheaders pysh_options)
 
 # The units load the plugin, so each is the host: the plugin binds GenericPlugin
 # and Cfg from the test executable.

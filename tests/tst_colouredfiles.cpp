@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
 // SPDX-License-Identifier: MIT
 
+#include "blockstream.h"
 #include "colouringtext.h"
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
+#include "pythonrules.h"
 #include "referencecolouring.h"
 
 #include <QDir>
@@ -17,8 +19,9 @@ using namespace Pysh;
 
 // Whole Python files written for the project (tests/data/NAME.py), each with
 // its expected colouring beside it (NAME.py.dump, as pythonhighlight-dump
-// prints it). Both the highlighter on a document and the reference colouring
-// must give exactly that dump. A change of colouring that is meant shows here
+// prints it). The highlighter on a document, the engine streamed as
+// pythonhighlight streams it and the reference colouring must each give
+// exactly that dump. A change of colouring that is meant shows here
 // as a diff of the dump, to be read before it is committed:
 //   build/release/tools/pythonhighlight-dump tests/data/NAME.py > tests/data/NAME.py.dump
 class tst_ColouredFiles : public QObject
@@ -55,6 +58,28 @@ QStringList highlighterDump(const QString &text)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         lines.append(dumpLine(block.blockNumber(), block.userState(),
                               FormatReadback::runsOf(block, &FormatReadback::numberName)));
+    return lines;
+}
+
+// The text in pieces of a few kilobytes, as a file is read.
+QStringList streamedDump(const QString &text)
+{
+    static const BlockColourer engine(PythonRules::table(), PythonRules::delimiters());
+    BlockStream stream(engine);
+    QStringList lines;
+    const BlockStream::Sink sink = [&](const BlockStream::Block &block) {
+        QList<int> states;
+        for (const BlockColourer::Run &run : block.colouring.runs) {
+            while (states.size() < run.end)
+                states.append(run.state);
+        }
+        lines.append(dumpLine(int(block.number), int(block.colouring.blockState),
+                              runLengths(states, &FormatReadback::numberName)));
+    };
+    constexpr qsizetype piece = 4000;
+    for (qsizetype at = 0; at < text.size(); at += piece)
+        stream.append(QStringView(text).mid(at, piece), sink);
+    stream.finish(sink);
     return lines;
 }
 
@@ -107,6 +132,8 @@ void tst_ColouredFiles::matchesTheCommittedDump()
     const QString text = blocks.join(QLatin1Char('\n'));
     const QString byHighlighter = firstDifference(highlighterDump(text), expected, blocks);
     QVERIFY2(byHighlighter.isEmpty(), qPrintable(byHighlighter));
+    const QString streamed = firstDifference(streamedDump(text), expected, blocks);
+    QVERIFY2(streamed.isEmpty(), qPrintable(streamed));
     const QString byReference = firstDifference(referenceDump(blocks), expected, blocks);
     QVERIFY2(byReference.isEmpty(), qPrintable(byReference));
 }
