@@ -17,28 +17,39 @@ static_assert(CascadeSlicer::blockBudget > 0, "an edit colours some blocks below
 
 namespace {
 // Goes down the waiting ranges in document order: which blocks a range
-// holds, where the next one begins, and what is left of them.
+// holds, where the next one begins, and what is left of them. The walk
+// reaches blocks in order, asking about each once, or jumps to the start of
+// the next range; it tells blocks apart by identity, not by position, which
+// the document would look up in its tree for every one.
 class RangeWalk
 {
 public:
-    explicit RangeWalk(QList<WaitingBlocks::Range> ranges) : ranges(std::move(ranges)) { }
+    explicit RangeWalk(const QList<WaitingBlocks::Range> &taken)
+    {
+        for (const WaitingBlocks::Range &range : taken)
+            ranges.append({range.firstBlock(), range.lastBlock()});
+    }
 
     // The first block of the next range not reached yet; invalid past the
     // last one.
     QTextBlock nextStart() const
     {
-        return next < ranges.size() ? ranges.at(next).firstBlock() : QTextBlock();
+        return next < ranges.size() ? ranges.at(next).first : QTextBlock();
     }
 
     // Whether a range holds block, the walk having reached it.
     bool holds(const QTextBlock &block)
     {
-        const int position = block.position();
-        while (next < ranges.size() && ranges.at(next).first.position() <= position) {
-            heldUntil = std::max(heldUntil, ranges.at(next).lastBlock().position());
+        // The ranges are apart from one another (WaitingBlocks::take()).
+        if (next < ranges.size() && ranges.at(next).first == block) {
+            lastHeld = ranges.at(next).last;
+            holding = true;
             ++next;
         }
-        return position <= heldUntil;
+        const bool held = holding;
+        if (held && block == lastHeld)
+            holding = false;
+        return held;
     }
 
     // What waits still, the walk having stopped before block: the rest of the
@@ -48,18 +59,24 @@ public:
     {
         if (block.isValid()) {
             if (holds(block))
-                waiting.add(block, block.document()->findBlock(heldUntil));
+                waiting.add(block, lastHeld);
             else if (stateChanged)
                 waiting.add(block, block);
         }
         for (; next < ranges.size(); ++next)
-            waiting.add(ranges.at(next).firstBlock(), ranges.at(next).lastBlock());
+            waiting.add(ranges.at(next).first, ranges.at(next).last);
     }
 
 private:
-    QList<WaitingBlocks::Range> ranges;
+    struct Blocks
+    {
+        QTextBlock first;
+        QTextBlock last;
+    };
+    QList<Blocks> ranges;
     qsizetype next = 0;
-    int heldUntil = -1;
+    bool holding = false;
+    QTextBlock lastHeld;
 };
 } // namespace
 
@@ -294,11 +311,19 @@ void CascadeSlicer::beforePaint()
     if (waiting.isEmpty() || !document || document != watched)
         return;
     LayoutNotice notice(document);
-    // Colouring the shown blocks may change their heights, and so which
-    // blocks are shown; a few rounds settle that.
+    // First the blocks likely shown, before the editor lays them out with
+    // their old formats; then the ones shown once they are laid out with the
+    // new ones, as the paint lays them out, where those reach further. A few
+    // rounds settle heights that change with the formats.
+    EditorView::Shown shown = view.likelyShown(document);
+    colourShown(shown, notice);
+    notice.flush();
     for (int round = 0; round < 3; ++round) {
-        if (!colourShown(view.shownBlocks(document), notice))
+        const EditorView::Shown exact = view.shownBlocks(document);
+        if (!exact.isValid() || !shown.isValid() || exact.last.position() <= shown.last.position())
             break;
+        shown = exact;
+        colourShown(shown, notice);
         notice.flush();
     }
     if (!waiting.isEmpty() && !timer.isActive())
@@ -309,20 +334,21 @@ void CascadeSlicer::beforePaint()
 // Gives the blocks from the topmost waiting block down to the last shown one
 // their final states, by the scan of strings alone, and the shown ones their
 // colours; the blocks above the shown ones that needed colours wait for them.
-// False when nothing shown waited.
-bool CascadeSlicer::colourShown(const EditorView::Shown &shown, LayoutNotice &notice)
+void CascadeSlicer::colourShown(const EditorView::Shown &shown, LayoutNotice &notice)
 {
     if (!shown.isValid())
-        return false;
+        return;
     RangeWalk walk(waiting.take(highlighter->document()));
     QTextBlock block = walk.nextStart();
     const int lastShown = shown.last.position();
     if (!block.isValid() || block.position() > lastShown) {
         walk.putBack(waiting, QTextBlock(), false);
-        return false;
+        return;
     }
 
+    // Positions only where the walk jumps; block by block, identity.
     const int firstShown = shown.first.position();
+    bool inShown = block.position() >= firstShown;
     QTextBlock firstUncoloured;
     QTextBlock lastUncoloured;
     const auto uncolouredEnds = [&] {
@@ -331,17 +357,20 @@ bool CascadeSlicer::colourShown(const EditorView::Shown &shown, LayoutNotice &no
         firstUncoloured = QTextBlock();
     };
     bool stateChanged = false;
-    while (block.isValid() && block.position() <= lastShown) {
+    bool pastShown = false;
+    while (block.isValid()) {
         if (!walk.holds(block) && !stateChanged) {
             // Final from here to the next range.
             uncolouredEnds();
             block = walk.nextStart();
             if (!block.isValid() || block.position() > lastShown)
                 break;
+            inShown = block.position() >= firstShown;
             continue;
         }
+        inShown = inShown || block == shown.first;
         const int before = block.userState();
-        if (block.position() >= firstShown) {
+        if (inShown) {
             uncolouredEnds();
             if (highlighter->colourOnItsOwn(block))
                 notice.changed(block);
@@ -354,12 +383,12 @@ bool CascadeSlicer::colourShown(const EditorView::Shown &shown, LayoutNotice &no
             lastUncoloured = block;
         }
         stateChanged = block.userState() != before;
+        pastShown = block == shown.last;
         block = block.next();
+        if (pastShown)
+            break;
     }
     uncolouredEnds();
-    if (block.isValid() && block.position() > lastShown)
-        walk.putBack(waiting, block, stateChanged);
-    else
-        walk.putBack(waiting, QTextBlock(), false);
-    return true;
+    // Stopped past the last shown block, or at the start of a range below it.
+    walk.putBack(waiting, block, pastShown && stateChanged);
 }

@@ -115,7 +115,7 @@ private:
     void endRun();
     void addWaiting(const QTextBlock &first, const QTextBlock &last);
     void colourSlice();
-    bool colourShown(const EditorView::Shown &shown, LayoutNotice &notice);
+    void colourShown(const EditorView::Shown &shown, LayoutNotice &notice);
 
     PythonHighlighter *const highlighter;
     const EditorView view;

@@ -3,9 +3,12 @@
 
 #include "editorview.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <cmath>
 
 using namespace Pysh;
 
@@ -46,4 +49,19 @@ EditorView::Shown EditorView::shownBlocks(const QTextDocument *document) const
     if (rich && rich->document() == document && rich->isVisible())
         return shownBy(rich.data());
     return {};
+}
+
+EditorView::Shown EditorView::likelyShown(const QTextDocument *document) const
+{
+    if (!plain || plain->document() != document || !plain->isVisible())
+        return shownBlocks(document);
+    // A plain-text editor finds its first shown block from where it is
+    // scrolled to, laying out that block alone.
+    const QTextBlock first = plain->cursorForPosition(QPoint(0, 0)).block();
+    const int lines = int(std::ceil(plain->viewport()->height()
+                                    / QFontMetricsF(document->defaultFont()).lineSpacing()));
+    QTextBlock last = first;
+    for (int line = 0; line < lines && last.next().isValid(); line += last.isVisible() ? 1 : 0)
+        last = last.next();
+    return {first, last};
 }

@@ -42,6 +42,12 @@ public:
     // may lay blocks out and emit its signals: call it with them held back.
     Shown shownBlocks(const QTextDocument *document) const;
 
+    // The same, found without laying the shown blocks out where the editor
+    // allows it: from the first shown block, as many as the viewport has
+    // lines of the document's font. More than shown where lines wrap or
+    // formats take larger fonts; less where they take smaller ones.
+    Shown likelyShown(const QTextDocument *document) const;
+
 private:
     QPointer<QPlainTextEdit> plain;
     QPointer<QTextEdit> rich;

@@ -178,7 +178,9 @@ void apply(const Edited &edited, const Edit &edit)
 class ShownEditor
 {
 public:
-    explicit ShownEditor(bool rich)
+    // The plugin object's highlighter, or one of the given formats.
+    explicit ShownEditor(bool rich, const PythonHighlighter::FormatMap *formats = nullptr)
+        : formats(formats)
     {
         plugin.refreshFormats();
         if (rich) {
@@ -194,7 +196,10 @@ public:
         }
         widget->resize(500, 300);
         widget->show();
-        highlighter = plugin.createSyntaxHighlighter(widget.get());
+        if (formats)
+            highlighter = new PythonHighlighter(document(), formats, widget.get());
+        else
+            highlighter = plugin.createSyntaxHighlighter(widget.get());
     }
 
     QTextDocument *document() const
@@ -227,7 +232,10 @@ public:
         other.refreshFormats();
         QPlainTextEdit view;
         view.setDocument(fresh.get());
-        other.createSyntaxHighlighter(&view)->rehighlight();
+        if (formats)
+            (new PythonHighlighter(fresh.get(), formats))->rehighlight();
+        else
+            other.createSyntaxHighlighter(&view)->rehighlight();
         log->expected = PaintLog::formatsOf(*fresh);
         view.setDocument(nullptr);
     }
@@ -244,6 +252,7 @@ public:
     }
 
     PythonSyntaxHighlighterPlugin plugin;
+    const PythonHighlighter::FormatMap *const formats;
     std::unique_ptr<QAbstractScrollArea> widget;
     QPlainTextEdit *plainEditor = nullptr;
     QTextEdit *richEditor = nullptr;
@@ -619,19 +628,24 @@ void tst_CascadeSlicer::shownBeforePainted_data()
     QTest::addColumn<QString>("how");
     // The first block shown after the edit, or -1 where the edit leaves it.
     QTest::addColumn<int>("shownFrom");
+    // Formats of a font smaller than the editor's: more lines shown than
+    // the editor's font fits into its viewport.
+    QTest::addColumn<bool>("smallFonts");
 
+    QTest::newRow("QPlainTextEdit: typed at the top, far below shown, small fonts")
+            << false << QStringLiteral("typed") << 2 * budget + budget / 2 << true;
     for (const bool rich : {false, true}) {
         const char *const editor = rich ? "QTextEdit" : "QPlainTextEdit";
         QTest::addRow("%s: typed at the top, far below shown", editor)
-                << rich << QStringLiteral("typed") << 2 * budget + budget / 2;
+                << rich << QStringLiteral("typed") << 2 * budget + budget / 2 << false;
         QTest::addRow("%s: typed at the top, just past the budget shown", editor)
-                << rich << QStringLiteral("typed") << budget + 2;
+                << rich << QStringLiteral("typed") << budget + 2 << false;
         QTest::addRow("%s: typed at the top, the end shown", editor)
-                << rich << QStringLiteral("typed") << fileLines - 5;
+                << rich << QStringLiteral("typed") << fileLines - 5 << false;
         QTest::addRow("%s: opened, far below shown", editor)
-                << rich << QStringLiteral("opened") << 2 * budget + budget / 2;
+                << rich << QStringLiteral("opened") << 2 * budget + budget / 2 << false;
         QTest::addRow("%s: pasted, its end shown", editor)
-                << rich << QStringLiteral("pasted") << -1;
+                << rich << QStringLiteral("pasted") << -1 << false;
     }
 }
 
@@ -642,8 +656,12 @@ void tst_CascadeSlicer::shownBeforePainted()
     QFETCH(bool, rich);
     QFETCH(QString, how);
     QFETCH(int, shownFrom);
+    QFETCH(bool, smallFonts);
 
-    ShownEditor shown(rich);
+    PythonHighlighter::FormatMap small = formats();
+    for (QTextCharFormat &format : small)
+        format.setFontPointSize(4);
+    ShownEditor shown(rich, smallFonts ? &small : nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(shown.widget.get()));
     const QString text = fileText().join(QLatin1Char('\n'));
     if (how == QLatin1String("typed")) {
