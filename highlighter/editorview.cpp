@@ -12,11 +12,6 @@
 
 using namespace Pysh;
 
-bool EditorView::Shown::contains(const QTextBlock &block) const
-{
-    return isValid() && block.position() >= first.position() && block.position() <= last.position();
-}
-
 EditorView::EditorView(QWidget *editor)
     : plain(qobject_cast<QPlainTextEdit *>(editor)), rich(qobject_cast<QTextEdit *>(editor))
 { }

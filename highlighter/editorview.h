@@ -29,7 +29,6 @@ public:
         QTextBlock last;
 
         bool isValid() const { return first.isValid() && last.isValid(); }
-        bool contains(const QTextBlock &block) const;
     };
 
     // A QPlainTextEdit or a QTextEdit; any other widget, or none, is no view.
