@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "colouringtext.h"
+#include "committedoutput.h"
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
 #include "referencecolouring.h"
@@ -19,8 +20,9 @@ using namespace Pysh;
 // its expected colouring beside it (NAME.py.dump, as pythonhighlight-dump
 // prints it). Both the highlighter on a document and the reference colouring
 // must give exactly that dump. A change of colouring that is meant shows here
-// as a diff of the dump, to be read before it is committed:
-//   build/release/tools/pythonhighlight-dump tests/data/NAME.py > tests/data/NAME.py.dump
+// as a diff of the dump, to be read before it is committed: the highlighter's
+// dump is written to the build tree as NAME.py.dump.new, and the target
+// pysh_update_colourings writes every committed dump anew.
 class tst_ColouredFiles : public QObject
 {
     Q_OBJECT
@@ -99,14 +101,21 @@ void tst_ColouredFiles::matchesTheCommittedDump()
 
     const QStringList blocks = readLines(source);
     QVERIFY2(blocks.size() > 100, qPrintable(source));
-    QStringList expected = readLines(source + QStringLiteral(".dump"));
-    // The dump ends each line with a line feed.
-    QCOMPARE(expected.takeLast(), QString());
-    QCOMPARE(expected.size(), blocks.size());
+    const QString committed = source + QStringLiteral(".dump");
+    QStringList expected = readLines(committed);
+    // The dump ends each line with a line feed; a file without a dump yet
+    // gets one to accept below.
+    if (!expected.isEmpty())
+        QCOMPARE(expected.takeLast(), QString());
 
-    const QString text = blocks.join(QLatin1Char('\n'));
-    const QString byHighlighter = firstDifference(highlighterDump(text), expected, blocks);
-    QVERIFY2(byHighlighter.isEmpty(), qPrintable(byHighlighter));
+    const QStringList dump = highlighterDump(blocks.join(QLatin1Char('\n')));
+    const QString byHighlighter = firstDifference(dump, expected, blocks);
+    if (!byHighlighter.isEmpty()) {
+        const QByteArray output = (dump.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        QFAIL(qPrintable(byHighlighter + QLatin1Char('\n')
+                         + CommittedOutput::keep(output, committed)));
+    }
+    QCOMPARE(expected.size(), blocks.size());
     const QString byReference = firstDifference(referenceDump(blocks), expected, blocks);
     QVERIFY2(byReference.isEmpty(), qPrintable(byReference));
 }

@@ -5,6 +5,7 @@
 // what is no regular file or too large before reading it and decoding what it
 // reads, and both tools run on such files.
 
+#include "committedoutput.h"
 #include "sourcefile.h"
 #include "toolrun.h"
 
@@ -1172,9 +1173,12 @@ void tst_ToolInput::dumpFormats()
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.err, QByteArray());
-    const QByteArray wanted = fixture(expected);
-    QVERIFY(!wanted.isEmpty());
-    QCOMPARE(run.out, wanted);
+    QVERIFY(!run.out.isEmpty());
+    // On a mismatch, the output is kept in the build tree to be read and
+    // accepted.
+    const QString mismatch
+            = CommittedOutput::compare(run.out, QStringLiteral(FIXTURE_DIR "/") + expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // The dump tool maps States to the host's format classes itself: its page
