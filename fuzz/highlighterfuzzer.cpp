@@ -17,6 +17,7 @@
 // the highlighter re-colours within one edit; 0xFF takes the next two bytes as
 // one UTF-16 code unit; the remaining bytes are Latin-1.
 
+#include "blockstream.h"
 #include "formatreadback.h"
 #include "fuzztarget.h"
 #include "idleeventloop.h"
@@ -226,6 +227,48 @@ void check(const QTextDocument &document, const BlockColourer &engine)
     }
 }
 
+[[noreturn]] void failStream(const char *what, const QTextBlock &block, QStringView streamed)
+{
+    std::fprintf(stderr,
+                 "invariant broken in block %d: %s\n"
+                 "  text (UTF-16, hex):     %s\n"
+                 "  streamed (UTF-16, hex): %s\n",
+                 block.blockNumber(), what, unitsOf(block.text()).constData(),
+                 unitsOf(streamed.toString()).constData());
+    std::abort();
+}
+
+// The engine streamed, as pythonhighlight reads a file, must split the text
+// into the document's blocks and colour each as the document shows it,
+// whatever pieces the text comes in.
+void checkStreamed(const QTextDocument &document, const QString &text, qsizetype pieceSize,
+                   const BlockColourer &engine)
+{
+    BlockStream stream(engine);
+    QTextBlock block = document.begin();
+    const BlockStream::Sink sink = [&](const BlockStream::Block &streamed) {
+        if (!block.isValid())
+            failStream("the stream has more blocks than the document", document.lastBlock(),
+                       streamed.text);
+        if (streamed.text != block.text())
+            failStream("the stream splits the text elsewhere", block, streamed.text);
+        QList<int> states;
+        for (const BlockColourer::Run &run : streamed.colouring.runs) {
+            while (states.size() < run.end)
+                states.append(run.state);
+        }
+        if (states != FormatReadback::statesOf(block)
+            || int(streamed.colouring.blockState) != block.userState())
+            failStream("the stream colours otherwise than the document", block, streamed.text);
+        block = block.next();
+    };
+    for (qsizetype at = 0; at < text.size(); at += pieceSize)
+        stream.append(QStringView(text).mid(at, pieceSize), sink);
+    stream.finish(sink);
+    if (block.isValid())
+        failStream("the stream has fewer blocks than the document", block, QStringView());
+}
+
 struct Segment
 {
     const unsigned char *data;
@@ -285,11 +328,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     const QList<Segment> segments = split(data, size);
 
     QTextDocument document;
-    document.setPlainText(decode(segments.first().data, segments.first().size, maxDocumentLength));
+    const QString text = decode(segments.first().data, segments.first().size, maxDocumentLength);
+    document.setPlainText(text);
     document.documentLayout(); // the toolkit only colours a laid-out document
     auto *highlighter = newHighlighter(&document, &formats); // owned by the document
     highlighter->rehighlight();
     check(document, *highlighter->colourer);
+    checkStreamed(document, text, 1 + qsizetype(size % 16), *highlighter->colourer);
 
     for (qsizetype i = 1; i < segments.size(); ++i) {
         const Segment &segment = segments.at(i);

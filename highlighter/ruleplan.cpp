@@ -383,20 +383,13 @@ void RulePlan::paintRanks(QStringView text, const StringScan::Result &found, qsi
     }
 }
 
-// The runs of keyOfRank[rank].
+// The runs of keyOfRank[rank]: the matches of the rules matched by hand in one
+// scan of the text, then those of the rules left to the engine over them.
 void RulePlan::paintKeyed(QStringView text, const StringScan::Result &found, qsizetype matchEnd,
                           const quint8 *keyOfRank, std::vector<Run> &runs, Scratch &scratch) const
 {
     Q_ASSERT(text.utf16()[text.size()] == 0);
-    // Where each step's next search starts, counted from a base above every
-    // position kept from the colourings before, so that nothing needs
-    // clearing.
-    if (scratch.next.size() != steps.size()) {
-        scratch.next.assign(steps.size(), 0);
-        scratch.base = 0;
-    }
-    const qsizetype base = scratch.base;
-    scratch.base += text.size() + 1;
+    const qsizetype base = searchBase(scratch, text.size());
     scratch.open.resize(256);
     // The rules left to the engine paint over the runs of the others, which
     // must then keep their ranks.
@@ -415,41 +408,52 @@ void RulePlan::paintKeyed(QStringView text, const StringScan::Result &found, qsi
     if (scan.quoted != scan.quotedEnd && scan.quoted->start == 0)
         paintQuoted(scan, *scan.quoted++);
 
+    const char16_t *const stopped = paintCode(scan, builder, matchEnd);
+    if (scan.numbersAlone)
+        paintCommentNumbers(scan, stopped);
+    builder.finish(scan.length);
+
+    if (!general.empty())
+        paintGeneral(text, keyOfRank, runs, scratch);
+}
+
+// The base that the positions of the steps' next searches count from in the
+// colouring of a text of length: above every position kept from the
+// colourings before, so that nothing needs clearing.
+Q_ALWAYS_INLINE qsizetype RulePlan::searchBase(Scratch &scratch, qsizetype length) const
+{
+    if (scratch.next.size() != steps.size()) {
+        scratch.next.assign(steps.size(), 0);
+        scratch.base = 0;
+    }
+    const qsizetype base = scratch.base;
+    scratch.base += length + 1;
+    return base;
+}
+
+// The matches of the steps, the words and the single code units, in the
+// order of their starts: a number may begin at the sign before its digits,
+// where only an operator of one code unit starts, and a name comes after its
+// word and the white space after it. They are looked for where they may
+// start: up to matchEnd, and, once a comment runs to the end of the text and
+// only numbers show over it, up to the comment's start. Returns where the
+// scan stopped. The builder, and the start of the text in paintWord, come as
+// arguments rather than through scan, which every call it is passed to may
+// change as far as the compiler knows: they stay at hand in the loop.
+Q_ALWAYS_INLINE const char16_t *RulePlan::paintCode(Scan &scan, RunBuilder &builder,
+                                                    qsizetype matchEnd) const
+{
     const char16_t *const begin = scan.text;
-    const char16_t *const end = begin + scan.length;
-    // Matches are looked for where they may start: up to matchEnd, and, once
-    // a comment runs to the end of the text, over it only those of the rules
-    // that show over it.
     const char16_t *stop = begin + std::min(matchEnd + 1, scan.length);
-    // The spans come in the order of their starts: a number may begin at the
-    // sign before its digits, where only an operator of one code unit starts,
-    // and a name comes after its word and the white space after it.
     // The indentation, when spaces start nothing, in one go.
     const char16_t *at
             = classes[u' '] == 0 ? begin + indexOfOther(begin, stop - begin, 0, u' ') : begin;
     while (at < stop) {
         const char16_t c = *at;
         switch (classes[c]) {
-        case WordClass: {
-            const char16_t *const start = at;
-            do
-                ++at;
-            while (classes[*at] == WordClass);
-            if (isDigit(c))
-                paintNumber(scan, start - begin);
-            const qsizetype size = at - start;
-            if (wordLengths[c] & (1u << std::min<qsizetype>(size, 31))) {
-                for (const Word &word : wordsByFirst[c]) {
-                    if (word.text.size() != size || !sameTail(start, word.text))
-                        continue;
-                    if (word.step < 0)
-                        builder.add({start - begin, at - begin, word.rank});
-                    else
-                        paintName(scan, at - begin, word);
-                }
-            }
+        case WordClass:
+            at = paintWord(scan, builder, begin, at);
             break;
-        }
         case SingleClass:
             builder.add({at - begin, at - begin + 1, singleRanks[c]});
             ++at;
@@ -471,28 +475,54 @@ void RulePlan::paintKeyed(QStringView text, const StringScan::Result &found, qsi
             break;
         }
     }
+    return at;
+}
 
-    if (scan.numbersAlone) {
-        // The numbers in the comment: runs of word characters that begin
-        // with a digit.
-        while (at < end) {
-            if (classes[*at] != WordClass) {
-                ++at;
-                continue;
-            }
-            const char16_t *const start = at;
-            do
-                ++at;
-            while (classes[*at] == WordClass);
-            if (isDigit(*start))
-                paintNumber(scan, start - begin);
-        }
+// The matches of the run of word characters from start, a number when it
+// begins with a digit, a whole word of a rule, or the word before a name;
+// returns where the run ends.
+Q_ALWAYS_INLINE const char16_t *RulePlan::paintWord(Scan &scan, RunBuilder &builder,
+                                                    const char16_t *begin,
+                                                    const char16_t *start) const
+{
+    const char16_t c = *start;
+    const char16_t *end = start;
+    do
+        ++end;
+    while (classes[*end] == WordClass);
+    if (isDigit(c))
+        paintNumber(scan, start - begin);
+    const qsizetype size = end - start;
+    if (!(wordLengths[c] & (1u << std::min<qsizetype>(size, 31))))
+        return end;
+    for (const Word &word : wordsByFirst[c]) {
+        if (word.text.size() != size || !sameTail(start, word.text))
+            continue;
+        if (word.step < 0)
+            builder.add({start - begin, end - begin, word.rank});
+        else
+            paintName(scan, end - begin, word);
     }
+    return end;
+}
 
-    builder.finish(scan.length);
-
-    if (!general.empty())
-        paintGeneral(text, keyOfRank, runs, scratch);
+// The numbers in a comment that runs to the end of the text, from at on: runs
+// of word characters that begin with a digit.
+Q_ALWAYS_INLINE void RulePlan::paintCommentNumbers(Scan &scan, const char16_t *at) const
+{
+    const char16_t *const end = scan.text + scan.length;
+    while (at < end) {
+        if (classes[*at] != WordClass) {
+            ++at;
+            continue;
+        }
+        const char16_t *const start = at;
+        do
+            ++at;
+        while (classes[*at] == WordClass);
+        if (isDigit(*start))
+            paintNumber(scan, start - scan.text);
+    }
 }
 
 // The name after the word of a name rule, which ends at end.

@@ -117,8 +117,8 @@ private:
 
     enum class Kind : quint8 { Literal, String, LineComment, DefName, Decimal, Hex, Float };
 
-    // One rule matched by hand; matches of its own never overlap, so it keeps
-    // the position where its next search starts.
+    // One rule matched by hand. Its matches never overlap, so its next search
+    // starts where its last match ended: Scan::next keeps that position.
     struct Step
     {
         Kind kind;
@@ -209,14 +209,15 @@ private:
         const quint8 *const keyOfRank;
     };
 
-    // One call of paint.
+    // One scan of a text by paintKeyed, for paint and paintRanks alike.
     struct Scan
     {
         const char16_t *text;
         qsizetype length;
         qsizetype commentStart;
-        // The one-line strings found that start at the scan's position or
-        // later.
+        // The one-line strings found, from the first one not passed yet: at
+        // each quote of a string rule the scan passes those that start
+        // before it.
         std::vector<StringScan::Quoted>::const_iterator quoted;
         std::vector<StringScan::Quoted>::const_iterator quotedEnd;
         RunBuilder &builder;
@@ -230,6 +231,11 @@ private:
         void matched(int step, qsizetype end) { next[step] = base + end; }
     };
 
+    qsizetype searchBase(Scratch &scratch, qsizetype length) const;
+    const char16_t *paintCode(Scan &scan, RunBuilder &builder, qsizetype matchEnd) const;
+    const char16_t *paintWord(Scan &scan, RunBuilder &builder, const char16_t *begin,
+                              const char16_t *start) const;
+    void paintCommentNumbers(Scan &scan, const char16_t *at) const;
     void paintName(Scan &scan, qsizetype end, const Word &word) const;
     void paintNumber(Scan &scan, qsizetype start) const;
     void paintSpecial(Scan &scan, qsizetype at) const;

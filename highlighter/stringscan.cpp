@@ -86,7 +86,9 @@ void StringScan::scan(QStringView text, BlockState startState, Result &result) c
     };
 
     qsizetype at = 0;
-    for (size_t d = 0; d < delimiters.size(); ++d) {
+    // Only a positive state can name a string to go on with; any other,
+    // Unset included, begins outside.
+    for (size_t d = 0; d < delimiters.size() && int(startState) > 0; ++d) {
         if (startState == delimiters[d].kind) {
             at = tripleQuoted(0, 0, d);
         } else if (startState == delimiters[d].continuedKind) {

@@ -16,6 +16,8 @@ packages=(
 )
 if [ "${WITH_CHECKS:-0}" = 1 ]; then
     packages+=(clang-14 libclang-rt-14-dev valgrind lintian)
+    # The formatting check (scripts/format.sh).
+    packages+=(clang-format-14)
     # The packager's build from debian/ (dpkg-buildpackage).
     packages+=(build-essential debhelper)
 fi

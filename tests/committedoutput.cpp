@@ -3,6 +3,7 @@
 
 #include "committedoutput.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,12 +38,14 @@ QString shown(const QByteArray &line)
 QString CommittedOutput::compare(const QByteArray &output, const QString &committed)
 {
     QFile file(committed);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read %1\n").arg(fromCheckout(committed))
-                + keep(output, committed);
-    const QByteArray expected = file.readAll();
-    if (output == expected)
+    const QByteArray expected = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (file.isOpen() && output == expected)
         return {};
+    const QString kept = keep(output, committed);
+    if (kept.isEmpty())
+        return {};
+    if (!file.isOpen())
+        return QStringLiteral("cannot read %1\n").arg(fromCheckout(committed)) + kept;
 
     const QList<QByteArray> actualLines = output.split('\n');
     const QList<QByteArray> expectedLines = expected.split('\n');
@@ -54,11 +57,18 @@ QString CommittedOutput::compare(const QByteArray &output, const QString &commit
                    .arg(fromCheckout(committed))
                    .arg(line + 1)
                    .arg(shown(actualLines.value(line)), shown(expectedLines.value(line)))
-            + keep(output, committed);
+            + kept;
 }
 
 QString CommittedOutput::keep(const QByteArray &output, const QString &committed)
 {
+    if (qEnvironmentVariableIsSet("PYSH_UPDATE_COLOURINGS")) {
+        QFile file(committed);
+        if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size())
+            return QStringLiteral("cannot write %1: %2\n").arg(committed, file.errorString());
+        qInfo().noquote() << "wrote" << fromCheckout(committed);
+        return {};
+    }
     const QString kept
             = QDir(QStringLiteral(PYSH_NEW_DIR))
                       .filePath(QFileInfo(committed).fileName() + QStringLiteral(".new"));

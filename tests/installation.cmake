@@ -36,6 +36,7 @@ target_compile_definitions(pysh_tst_installedplugin PRIVATE
     INCLUDE_DIR="${PYTHONSYNTAXHIGHLIGHTER_INCLUDE_DIR}"
     EXAMPLES_DIR="${PYTHONSYNTAXHIGHLIGHTER_EXAMPLES_DIR}"
     MAN_DIR="${CMAKE_INSTALL_MANDIR}"
+    COMPLETIONS_DIR="${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
     FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     READELF="${PYSH_READELF}")
 add_test(NAME tst_installedplugin COMMAND pysh_tst_installedplugin)

@@ -43,7 +43,8 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tzf ${archive}
     OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 expect_lines("the archive" "${listing}"
-    "/${PLUGIN_DIR}/${PLUGIN}\n" "/bin/pythonhighlight-demo\n" "/bin/pythonhighlight-dump\n"
+    "/${PLUGIN_DIR}/${PLUGIN}\n" "/bin/pythonhighlight\n" "/bin/pythonhighlight-demo\n"
+    "/bin/pythonhighlight-dump\n"
     "/${CMAKE_DIR}/PythonSyntaxHighlighterConfig.cmake\n" "/LICENSE\n")
 # The Debian packages' own documentation is theirs alone.
 if(listing MATCHES "/share/doc/pythonsyntaxhighlighter")
@@ -53,8 +54,10 @@ endif()
 # What each package holds besides its copyright file and changelog.
 set(contents_pythonsyntaxhighlighter "./usr/${PLUGIN_DIR}/${PLUGIN}\n")
 set(contents_pythonsyntaxhighlighter-tools
-    "./usr/bin/pythonhighlight-demo\n" "./usr/bin/pythonhighlight-dump\n"
-    "./usr/share/man/man1/pythonhighlight-demo.1.gz\n" "./usr/share/man/man1/pythonhighlight-dump.1.gz\n")
+    "./usr/bin/pythonhighlight\n" "./usr/bin/pythonhighlight-demo\n" "./usr/bin/pythonhighlight-dump\n"
+    "./usr/share/man/man1/pythonhighlight.1.gz\n"
+    "./usr/share/man/man1/pythonhighlight-demo.1.gz\n" "./usr/share/man/man1/pythonhighlight-dump.1.gz\n"
+    "./usr/share/bash-completion/completions/pythonhighlight\n")
 set(contents_pythonsyntaxhighlighter-dev
     "./usr/${CMAKE_DIR}/PythonSyntaxHighlighterConfig.cmake\n"
     "./usr/${CMAKE_DIR}/PythonSyntaxHighlighterConfigVersion.cmake\n"

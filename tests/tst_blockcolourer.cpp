@@ -121,7 +121,7 @@ void tst_BlockColourer::emptyBlockKeepsItsStartState()
 // A text need not be a string of its own: it may be a slice of a larger one,
 // with code units on both sides that would change the colouring if the
 // engine read them (a word character before a sign, a quote or a digit
-// after the end).
+// after the end, a backslash before a closing delimiter).
 void tst_BlockColourer::viewsIntoLargerText_data()
 {
     QTest::addColumn<QString>("text");
@@ -135,6 +135,7 @@ void tst_BlockColourer::viewsIntoLargerText_data()
     QTest::newRow("unclosed one-line string") << "s = 'abc" << code;
     QTest::newRow("two quotes at the end") << "s = ''" << code;
     QTest::newRow("string through the block") << "abc ''" << BlockState::TripleSingle;
+    QTest::newRow("string closed at the start") << "''' x" << BlockState::TripleSingle;
     QTest::newRow("backslash at the end") << "x = \\" << code;
     QTest::newRow("comment") << "x # c" << code;
     QTest::newRow("def at the end") << "def" << code;
@@ -163,6 +164,17 @@ void tst_BlockColourer::viewsIntoLargerText()
             const QString borrowed
                     = QString::fromRawData(buffer.constData() + before.size(), text.size());
             engine().colour(borrowed, startState, colouring);
+            QCOMPARE(result(colouring), expected);
+
+            // A string of its own whose data begins after the code units
+            // taken off its front, which stay in its allocation: coloured
+            // where it lies, with no copy.
+            QString owned(buffer.constData(), buffer.size());
+            const QChar *const allocation = owned.constData();
+            owned.remove(0, before.size());
+            owned.chop(after.size());
+            QCOMPARE(owned.constData(), allocation + before.size());
+            engine().colour(owned, startState, colouring);
             QCOMPARE(result(colouring), expected);
         }
     }

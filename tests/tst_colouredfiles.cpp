@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
 // SPDX-License-Identifier: MIT
 
+#include "blockstream.h"
 #include "colouringtext.h"
 #include "committedoutput.h"
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
+#include "pythonrules.h"
 #include "referencecolouring.h"
 
 #include <QDir>
@@ -18,10 +20,11 @@ using namespace Pysh;
 
 // Whole Python files written for the project (tests/data/NAME.py), each with
 // its expected colouring beside it (NAME.py.dump, as pythonhighlight-dump
-// prints it). Both the highlighter on a document and the reference colouring
-// must give exactly that dump. A change of colouring that is meant shows here
-// as a diff of the dump, to be read before it is committed: the highlighter's
-// dump is written to the build tree as NAME.py.dump.new, and the target
+// prints it). The highlighter on a document, the engine streamed as
+// pythonhighlight streams it and the reference colouring must each give
+// exactly that dump. A change of colouring that is meant shows here as a diff
+// of the dump, to be read before it is committed: the highlighter's dump is
+// written to the build tree as NAME.py.dump.new, and the target
 // pysh_update_colourings writes every committed dump anew.
 class tst_ColouredFiles : public QObject
 {
@@ -57,6 +60,28 @@ QStringList highlighterDump(const QString &text)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         lines.append(dumpLine(block.blockNumber(), block.userState(),
                               FormatReadback::runsOf(block, &FormatReadback::numberName)));
+    return lines;
+}
+
+// The text in pieces of a few kilobytes, as a file is read.
+QStringList streamedDump(const QString &text)
+{
+    static const BlockColourer engine(PythonRules::table(), PythonRules::delimiters());
+    BlockStream stream(engine);
+    QStringList lines;
+    const BlockStream::Sink sink = [&](const BlockStream::Block &block) {
+        QList<int> states;
+        for (const BlockColourer::Run &run : block.colouring.runs) {
+            while (states.size() < run.end)
+                states.append(run.state);
+        }
+        lines.append(dumpLine(int(block.number), int(block.colouring.blockState),
+                              runLengths(states, &FormatReadback::numberName)));
+    };
+    constexpr qsizetype piece = 4000;
+    for (qsizetype at = 0; at < text.size(); at += piece)
+        stream.append(QStringView(text).mid(at, piece), sink);
+    stream.finish(sink);
     return lines;
 }
 
@@ -108,15 +133,20 @@ void tst_ColouredFiles::matchesTheCommittedDump()
     if (!expected.isEmpty())
         QCOMPARE(expected.takeLast(), QString());
 
-    const QStringList dump = highlighterDump(blocks.join(QLatin1Char('\n')));
+    const QString text = blocks.join(QLatin1Char('\n'));
+    const QStringList dump = highlighterDump(text);
+    QCOMPARE(dump.size(), blocks.size());
     const QString byHighlighter = firstDifference(dump, expected, blocks);
     if (!byHighlighter.isEmpty()) {
         const QByteArray output = (dump.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-        QFAIL(qPrintable(byHighlighter + QLatin1Char('\n')
-                         + CommittedOutput::keep(output, committed)));
+        const QString kept = CommittedOutput::keep(output, committed);
+        if (!kept.isEmpty())
+            QFAIL(qPrintable(byHighlighter + QLatin1Char('\n') + kept));
     }
-    QCOMPARE(expected.size(), blocks.size());
-    const QString byReference = firstDifference(referenceDump(blocks), expected, blocks);
+    // The others give what the highlighter gave, the committed dump.
+    const QString streamed = firstDifference(streamedDump(text), dump, blocks);
+    QVERIFY2(streamed.isEmpty(), qPrintable(streamed));
+    const QString byReference = firstDifference(referenceDump(blocks), dump, blocks);
     QVERIFY2(byReference.isEmpty(), qPrintable(byReference));
 }
 

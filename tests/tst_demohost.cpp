@@ -13,6 +13,7 @@
 #include "hostformatruns.h"
 #include "hosttheme.h"
 #include "mappedfiles.h"
+#include "numberededitor.h"
 #include "plugin.h"
 #include "toolrun.h"
 
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QPluginLoader>
 #include <QProcess>
@@ -354,6 +356,74 @@ bool dumpedTheFixture(const ToolRun &run)
             && run.out == readFile(QStringLiteral(FIXTURE_DIR "/dump.expected"));
 }
 
+// A paint device that draws nothing and keeps the texts painted on it, in
+// the order they come: what a widget writes, whatever its font renders.
+class TextRecorder : public QPaintDevice
+{
+public:
+    explicit TextRecorder(const QSize &size) : size(size) { }
+
+    QStringList texts() const { return engine.texts; }
+    QPaintEngine *paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size.width();
+        case PdmHeight:
+            return size.height();
+        case PdmWidthMM:
+            return size.width() * 254 / 960;
+        case PdmHeightMM:
+            return size.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override { }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF &, const QTextItem &item) override
+        {
+            texts.append(item.text());
+        }
+        Type type() const override { return User; }
+
+        QStringList texts;
+    };
+
+    QSize size;
+    mutable Engine engine;
+};
+
+// The address space the process spans, in bytes, as the memory check counts
+// it; -1 if unknown.
+qint64 addressSpaceInUse()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
 qreal meanLightness(const QImage &image)
 {
     qint64 sum = 0;
@@ -401,6 +471,7 @@ private slots:
     void editorWindow();
     void windowOpensFiles();
     void windowReloadMessage();
+    void windowOpenUnderMemoryLimit();
     void windowLineNumbers();
     void windowZoom();
 
@@ -975,11 +1046,14 @@ void tst_DemoHost::windowOpensFiles()
         QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
                  QStringLiteral("Keyword:3 Foreground:1 Keyword:1 Foreground:3"));
 
+        // The cursor at the end of the text stays at the end of a shorter one.
+        window.editor()->moveCursor(QTextCursor::End);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate)
                 && file.write("# gone\n") > 0);
         file.close();
         reload->trigger();
         QCOMPARE(window.editor()->toPlainText(), QStringLiteral("# gone\n"));
+        QCOMPARE(window.editor()->textCursor().position(), 7);
         QCoreApplication::processEvents();
         QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
                  QStringLiteral("Comment:6"));
@@ -1048,6 +1122,62 @@ void tst_DemoHost::windowReloadMessage()
     plugins.unloadAll();
 }
 
+namespace {
+// Set in the child of windowOpenUnderMemoryLimit: the file it opens.
+const char openUnderLimitVariable[] = "PYSH_TST_DEMOHOST_OPEN_UNDER_LIMIT";
+} // namespace
+
+// Under an address space limit, File > Open refuses a file too large for the
+// editor to hold before it reads it, as the command line does: 20 MiB of one
+// line, at 60 bytes a byte, with 512 MiB to spare. The window runs in a child
+// of this test, which lowers its own limit, so that a window that took the
+// file crashes there rather than here.
+void tst_DemoHost::windowOpenUnderMemoryLimit()
+{
+    const QByteArray large = qgetenv(openUnderLimitVariable);
+    if (large.isEmpty()) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile sparse(dir.filePath(QStringLiteral("large.py")));
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(20) << 20));
+        sparse.close();
+        const ToolRun child = ToolRun::run(
+                QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(QTest::currentTestFunction())}, [&](QProcess &process) {
+                    QProcessEnvironment environment = process.processEnvironment();
+                    environment.insert(QLatin1String(openUnderLimitVariable), sparse.fileName());
+                    process.setProcessEnvironment(environment);
+                });
+        QVERIFY2(child.finished && child.exitCode == 0, (child.out + child.err).constData());
+        return;
+    }
+
+    QString diagnostics;
+    QTextStream stream(&diagnostics);
+    HighlighterPluginLoader plugins(stream);
+    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    {
+        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("Sample"),
+                            QStringLiteral("x = 1"));
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+        const qint64 inUse = addressSpaceInUse();
+        QVERIFY(inUse > 0);
+        struct rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(inUse + (qint64(512) << 20));
+        QVERIFY(saved.rlim_max == RLIM_INFINITY || lowered.rlim_cur <= saved.rlim_max);
+        QCOMPARE(::setrlimit(RLIMIT_AS, &lowered), 0);
+        const bool opened = window.openFile(large);
+        QCOMPARE(::setrlimit(RLIMIT_AS, &saved), 0);
+        QVERIFY(!opened);
+        QVERIFY2(window.errorString().startsWith(
+                         QStringLiteral("too large for the memory limit: needs about 1200 MiB")),
+                 qPrintable(window.errorString()));
+        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("x = 1"));
+    }
+    plugins.unloadAll();
+}
+
 // The block numbers in a margin wide enough for the last one, painted in it.
 void tst_DemoHost::windowLineNumbers()
 {
@@ -1076,6 +1206,16 @@ void tst_DemoHost::windowLineNumbers()
                 ink += qAbs(qGray(shot.pixel(x, y)) - background) > 40;
         }
         QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+
+        // One number a line, counted from 1; the last line is empty.
+        const auto *numbered = dynamic_cast<NumberedEditor *>(window.editor());
+        QVERIFY(numbered);
+        TextRecorder numbers(numbered->margin()->size());
+        numbered->margin()->render(&numbers);
+        QStringList expected;
+        for (int line = 1; line <= 10; ++line)
+            expected.append(QString::number(line));
+        QCOMPARE(numbers.texts(), expected);
 
         window.editor()->setPlainText(QStringLiteral("x = 1\n").repeated(1200));
         QCoreApplication::processEvents();
@@ -1116,10 +1256,17 @@ void tst_DemoHost::windowZoom()
         actualSize->trigger();
         QCOMPARE(editor->font().pointSizeF(), size);
         QCOMPARE(editor->viewport()->x(), margin);
-        // Out as far as it goes, the text is still there to read.
+        // Out as far as it goes, the text is still there to read, at 4
+        // points, and the first step back in makes it larger at once; in as
+        // far as it goes, 40 points are added.
         for (int i = 0; i < 100; ++i)
             zoomOut->trigger();
-        QVERIFY(editor->font().pointSizeF() >= 4);
+        QCOMPARE(editor->font().pointSizeF(), 4.0);
+        zoomIn->trigger();
+        QCOMPARE(editor->font().pointSizeF(), 5.0);
+        for (int i = 0; i < 100; ++i)
+            zoomIn->trigger();
+        QCOMPARE(editor->font().pointSizeF(), size + 40);
     }
     plugins.unloadAll();
 }

@@ -74,12 +74,15 @@ void tst_InstalledPlugin::layout_data()
     // No Debian package's copyright file or changelog: those are the packages'.
     QTest::newRow("everything")
             << prefix
-            << QStringList{QStringLiteral(BIN_DIR "/pythonhighlight-demo"),
+            << QStringList{QStringLiteral(BIN_DIR "/pythonhighlight"),
+                           QStringLiteral(BIN_DIR "/pythonhighlight-demo"),
                            QStringLiteral(BIN_DIR "/pythonhighlight-dump"),
                            plugin,
                            QStringLiteral(DOC_DIR "/LICENSE"),
+                           QStringLiteral(MAN_DIR "/man1/pythonhighlight.1.gz"),
                            QStringLiteral(MAN_DIR "/man1/pythonhighlight-demo.1.gz"),
-                           QStringLiteral(MAN_DIR "/man1/pythonhighlight-dump.1.gz")}
+                           QStringLiteral(MAN_DIR "/man1/pythonhighlight-dump.1.gz"),
+                           QStringLiteral(COMPLETIONS_DIR "/pythonhighlight")}
                     + development;
     QTest::newRow("plugin component") << prefix + QStringLiteral("-plugin") << QStringList{plugin};
     QTest::newRow("plugin and development components")

@@ -196,6 +196,22 @@ void tst_PluginLoading::hostBinding()
     for (const HostTheme::Kind kind : {HostTheme::Foreground, HostTheme::Keyword, HostTheme::String,
                                        HostTheme::Number, HostTheme::Comment})
         QVERIFY2(HostTheme::requestCount(kind) > 0, qPrintable(HostFormatRuns::kindName(kind)));
+
+    // A getter that throws, the last one asked, reaches the host through the
+    // library and leaves every format as the refresh before left it: read
+    // back against the light theme, a format of the dark one is unknown.
+    QPlainTextEdit editor(QStringLiteral("if x: y = 'a' + 1  # c"));
+    QSyntaxHighlighter *colouring = highlighter->createSyntaxHighlighter(&editor);
+    QVERIFY(colouring);
+    HostTheme::setVariant(HostTheme::Dark);
+    HostTheme::setFailingKind(HostTheme::Comment);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, highlighter->refreshFormats());
+    HostTheme::setFailingKind(std::nullopt);
+    HostTheme::setVariant(HostTheme::Light);
+    colouring->rehighlight();
+    QCOMPARE(HostFormatRuns::runsOf(editor.document()->firstBlock()),
+             QStringLiteral("Keyword:2 Foreground:8 String:3 Foreground:3 Number:1 "
+                            "Foreground:2 Comment:3"));
 }
 
 void tst_PluginLoading::highlighting_data()

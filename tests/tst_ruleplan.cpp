@@ -129,18 +129,27 @@ QList<int> plainRanks(const QList<Rule> &rules, const QString &text,
 void tst_RulePlan::matchesThePatterns_data()
 {
     QTest::addColumn<QList<Rule>>("rules");
+    // The code units the random texts are made of.
+    QTest::addColumn<QString>("alphabet");
+
+    // With a lone high surrogate, which the patterns see as U+FFFD, and line
+    // feeds, which end a line comment.
+    const QString general = QStringLiteral("if IF ab=+#/1.5e-3 xL\"'\\\t_\u00e9\n") + QChar(0xd800);
 
     // Shapes the plan matches by hand, in an order of its own.
-    QTest::newRow("recognised shapes") << QList<Rule>{
-            rule(QStringLiteral("\\bif\\b")),
-            rule(QStringLiteral("\\=\\=")),
-            rule(QStringLiteral("\\#")),
-            rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 1),
-            rule(QStringLiteral("\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b")),
-            rule(QStringLiteral("\\=")),
-            rule(QStringLiteral("//[^\\n]*")),
-            rule(QStringLiteral(R"("(?:[^"\\]|\\.)*+(?:"|(?=\\?\z)(*COMMIT)(*FAIL)))")),
-            rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))};
+    QTest::newRow("recognised shapes")
+            << QList<Rule>{rule(QStringLiteral("\\bif\\b")),
+                           rule(QStringLiteral("\\=\\=")),
+                           rule(QStringLiteral("\\#")),
+                           rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 1),
+                           rule(QStringLiteral(
+                                   "\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b")),
+                           rule(QStringLiteral("\\=")),
+                           rule(QStringLiteral("//[^\\n]*")),
+                           rule(QStringLiteral(
+                                   R"("(?:[^"\\]|\\.)*+(?:"|(?=\\?\z)(*COMMIT)(*FAIL)))")),
+                           rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))}
+            << general;
     // A name rule ahead of the rule of its word, numbers ahead of operators.
     QTest::newRow("recognised shapes, other order") << QList<Rule>{
             rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 1),
@@ -149,12 +158,23 @@ void tst_RulePlan::matchesThePatterns_data()
             rule(QStringLiteral("\\bif\\b")),
             rule(QStringLiteral("\\-")),
             rule(QStringLiteral("\\=\\=")),
-            rule(QStringLiteral("#[^\\n]*"))};
+            rule(QStringLiteral("#[^\\n]*"))} << general;
     // A rule of one code unit ranked after the comment shows inside it, so a
     // comment to the end of the line leaves more than the numbers to find.
-    QTest::newRow("one code unit after the comment") << QList<Rule>{
-            rule(QStringLiteral("\\bif\\b")), rule(QStringLiteral("#[^\\n]*")),
-            rule(QStringLiteral("\\=")), rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))};
+    QTest::newRow("one code unit after the comment")
+            << QList<Rule>{rule(QStringLiteral("\\bif\\b")), rule(QStringLiteral("#[^\\n]*")),
+                           rule(QStringLiteral("\\=")),
+                           rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b"))}
+            << general;
+    // The number forms of the shipped table, after the signs, on texts dense
+    // in their digits, prefixes, suffixes and the letters just past them.
+    QTest::newRow("number forms")
+            << QList<Rule>{rule(QStringLiteral("\\-")), rule(QStringLiteral("\\+")),
+                           rule(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b")),
+                           rule(QStringLiteral("\\b[+-]?0[xX][0-9A-Fa-f]+[lL]?\\b")),
+                           rule(QStringLiteral(
+                                   "\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b"))}
+            << QStringLiteral("0019xXafgAFGlL..eE+-_ ");
     // Near misses of those shapes, which must not be taken for them.
     QTest::newRow("left to the engine") << QList<Rule>{
             rule(QStringLiteral("\\d+")),
@@ -164,20 +184,17 @@ void tst_RulePlan::matchesThePatterns_data()
             rule(QStringLiteral("[=+]")),
             rule(QStringLiteral("\\bif\\b\\s*(\\w+)"), 0),
             rule(QStringLiteral("(\\w)(\\w)"), 2),
-            rule(QStringLiteral("\\n"))};
+            rule(QStringLiteral("\\n"))} << general;
 }
 
 void tst_RulePlan::matchesThePatterns()
 {
     QFETCH(QList<Rule>, rules);
+    QFETCH(QString, alphabet);
 
     const RulePlan plan(rules);
-    // With a lone high surrogate, which the patterns see as U+FFFD, and line
-    // feeds, which end a line comment.
-    const QString alphabet
-            = QStringLiteral("if IF ab=+#/1.5e-3 xL\"'\\\t_\u00e9\n") + QChar(0xd800);
     QRandomGenerator random(7);
-    for (int line = 0; line < 3000; ++line) {
+    for (int line = 0; line < 20000; ++line) {
         QString text;
         for (int i = random.bounded(40); i > 0; --i)
             text += alphabet.at(random.bounded(alphabet.size()));

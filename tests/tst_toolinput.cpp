@@ -6,6 +6,7 @@
 // reads, and both tools run on such files.
 
 #include "committedoutput.h"
+#include "sourcedecoder.h"
 #include "sourcefile.h"
 #include "toolrun.h"
 
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +35,8 @@ using namespace Pysh;
 namespace {
 const QString dumpTool = QStringLiteral(DUMP_FILE);
 const QString demoTool = QStringLiteral(DEMO_FILE);
+const QString highlightTool = QStringLiteral(HIGHLIGHT_FILE);
+const QStringList allTools{dumpTool, demoTool, highlightTool};
 
 QByteArray utf16(const QString &text, QSysInfo::Endian order)
 {
@@ -110,6 +114,8 @@ QList<Refusal> makeRefusedFiles(const QTemporaryDir &dir)
 // The arguments that make a tool print its dump of path.
 QStringList dumpArguments(const QString &tool, const QString &path)
 {
+    if (tool == highlightTool)
+        return {QStringLiteral("--format"), QStringLiteral("states"), path};
     return tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
 }
 
@@ -217,8 +223,27 @@ private slots:
     void toolsCommandLine();
     void toolsTakeNamesAsBytes_data();
     void toolsTakeNamesAsBytes();
-    void dumpFormats_data();
-    void dumpFormats();
+    void toolsShowOutsideTextSafely_data();
+    void toolsShowOutsideTextSafely();
+    void printedFormats_data();
+    void printedFormats();
+    void htmlTitle_data();
+    void htmlTitle();
+    void toolsAgree_data();
+    void toolsAgree();
+    void highlightPlainText_data();
+    void highlightPlainText();
+    void highlightColours_data();
+    void highlightColours();
+    void highlightFiles_data();
+    void highlightFiles();
+    void highlightOutputFile();
+    void highlightLineLimit_data();
+    void highlightLineLimit();
+    void highlightMemoryIsBounded();
+    void highlightPrintsAsItReads();
+    void highlightNeedsQtCoreAlone();
+    void highlightCompletion();
     void dumpColoursAsTheHost();
     void dumpStandardInput_data();
     void dumpStandardInput();
@@ -312,6 +337,12 @@ void tst_ToolInput::decoding_data()
             << QByteArray("\xc0\xaf = 1") << QString::fromUtf8("\xc0\xaf = 1") << utf8Replaced;
     QTest::newRow("encoded surrogate")
             << QByteArray("'\xed\xa0\x80'") << QString::fromUtf8("'\xed\xa0\x80'") << utf8Replaced;
+    // Kept as text after the start: only a mark at the start is dropped.
+    QTest::newRow("U+FEFF inside") << QByteArray("x\xef\xbb\xbf\xef\xbb\xbfy")
+                                   << QStringLiteral("x\uFEFF\uFEFFy") << QString();
+    QTest::newRow("invalid bytes before and after a line feed")
+            << QByteArray("\xe2\x82\n\x82\xac") << QString::fromUtf8("\xe2\x82\n\x82\xac")
+            << utf8Replaced;
     QTest::newRow("UTF-16 without a byte-order mark is read as UTF-8")
             << QByteArray("d\0e\0f\0", 6) << QString::fromUtf8(QByteArray("d\0e\0f\0", 6))
             << QString();
@@ -368,6 +399,22 @@ void tst_ToolInput::decoding()
     QVERIFY(file.read());
     QCOMPARE(file.text(), text);
     QCOMPARE(file.warning(), warning);
+
+    // Read piece by piece, the text is the same wherever the pieces are cut:
+    // in two at every byte, and a byte at a time.
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        SourceDecoder decoder;
+        QString decoded = decoder.decode(bytes.left(cut));
+        decoded += decoder.finish(bytes.mid(cut));
+        QVERIFY2(decoded == text, qPrintable(QStringLiteral("cut after %1 bytes").arg(cut)));
+        QCOMPARE(decoder.warning(), warning);
+    }
+    SourceDecoder decoder;
+    QString decoded;
+    for (const char byte : bytes)
+        decoded += decoder.decode(QByteArray(1, byte));
+    QCOMPARE(decoded + decoder.finish(), text);
+    QCOMPARE(decoder.warning(), warning);
 
     QString diagnostics;
     QTextStream stream(&diagnostics);
@@ -635,8 +682,11 @@ void tst_ToolInput::toolsRefuse_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
-    for (const QString &tool : {dumpTool, demoTool}) {
+    for (const QString &tool : allTools) {
         for (const Refusal &refusal : std::as_const(refused)) {
+            // pythonhighlight holds a line at a time: it takes a file of any size.
+            if (tool == highlightTool && refusal.reason.startsWith(QLatin1String("too large")))
+                continue;
             QTest::addRow("%s: %s", qPrintable(QFileInfo(tool).fileName()), refusal.name)
                     << tool << refusal.path << refusal.reason;
         }
@@ -649,9 +699,7 @@ void tst_ToolInput::toolsRefuse()
     QFETCH(QString, path);
     QFETCH(QString, reason);
 
-    const QStringList arguments
-            = tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
-    const ToolRun run = ToolRun::run(tool, arguments);
+    const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path));
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
@@ -702,6 +750,8 @@ void tst_ToolInput::toolsDecode_data()
                 << dumpTool << file.bytes << file.dumped << file.err;
         QTest::addRow("pythonhighlight-demo: %s", file.name)
                 << demoTool << file.bytes << file.demoDumped << file.err;
+        QTest::addRow("pythonhighlight: %s", file.name)
+                << highlightTool << file.bytes << file.dumped << file.err;
     }
 }
 
@@ -714,9 +764,7 @@ void tst_ToolInput::toolsDecode()
 
     const QString path = dir.filePath(QStringLiteral("code.py"));
     QVERIFY(writeFile(path, bytes));
-    const QStringList arguments
-            = tool == demoTool ? QStringList{QStringLiteral("--dump"), path} : QStringList{path};
-    const ToolRun run = ToolRun::run(tool, arguments);
+    const ToolRun run = ToolRun::run(tool, dumpArguments(tool, path));
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(QString::fromUtf8(run.out), out);
@@ -813,6 +861,10 @@ void tst_ToolInput::toolsMemoryLimit_data()
                 << refusal.arg(tool == dumpTool ? 1360 : 1440);
         QTest::addRow("%s: short lines that fit", name.constData())
                 << tool << QByteArray("x\n") << (qint64(256) << 10) << QString();
+        // 2^20 lines, each ended by a carriage return and a line feed: one
+        // block each fits, two would not.
+        QTest::addRow("%s: CRLF lines that fit", name.constData())
+                << tool << QByteArray("x\r\n") << (qint64(3) << 20) << QString();
     }
 }
 
@@ -862,7 +914,7 @@ void tst_ToolInput::toolsWriteErrors_data()
 
     // 2000 lines give some 40 KiB of dump, more than a stream buffers at
     // once; the dump of one line is written by the final flush alone.
-    for (const QString &tool : {dumpTool, demoTool}) {
+    for (const QString &tool : allTools) {
         const QByteArray name = QFileInfo(tool).fileName().toLatin1();
         QTest::addRow("%s: /dev/full", name.constData())
                 << tool << QStringList() << QStringLiteral("/dev/full")
@@ -979,10 +1031,13 @@ void tst_ToolInput::toolsCommandLine_data()
     QTest::addColumn<QString>("err");
 
     const QString code = QStringLiteral(FIXTURE_DIR "/dump.py");
-    for (const QString &tool : {dumpTool, demoTool}) {
+    for (const QString &tool : allTools) {
         const QString name = QFileInfo(tool).fileName();
         const QByteArray row = name.toLatin1();
         const QString usage = QStringLiteral("Usage: ") + tool;
+        // pythonhighlight limits a line, not a file.
+        const QString limit
+                = tool == highlightTool ? QStringLiteral("max-line") : QStringLiteral("max-size");
         QTest::addRow("%s: --help", row.constData())
                 << tool << QStringList{QStringLiteral("--help")} << 0 << usage << QString();
         QTest::addRow("%s: --help-all", row.constData())
@@ -1007,15 +1062,16 @@ void tst_ToolInput::toolsCommandLine_data()
                                          "taken: set QT_QPA_PLATFORM instead.");
         QTest::addRow("%s: single-dash word", row.constData())
                 << tool
-                << (QStringList{QStringLiteral("-max-size"), QStringLiteral("1")}
-                    + dumpArguments(tool, code))
-                << 0 << QStringLiteral("0 0 ") << QString();
+                << (QStringList{u'-' + limit, QStringLiteral("1")} + dumpArguments(tool, code)) << 0
+                << QStringLiteral("0 0 ") << QString();
         QTest::addRow("%s: option without its value", row.constData())
-                << tool << QStringList{code, QStringLiteral("--max-size")} << 2 << QString()
-                << name + QStringLiteral(": Missing value after '--max-size'.");
-        QTest::addRow("%s: two files", row.constData())
-                << tool << QStringList{code, code} << 2 << QString()
-                << name + QStringLiteral(": one file expected, 2 given");
+                << tool << QStringList{code, QStringLiteral("--") + limit} << 2 << QString()
+                << name + QStringLiteral(": Missing value after '--%1'.").arg(limit);
+        if (tool != highlightTool) {
+            QTest::addRow("%s: two files", row.constData())
+                    << tool << QStringList{code, code} << 2 << QString()
+                    << name + QStringLiteral(": one file expected, 2 given");
+        }
         QTest::addRow("%s: batch run", row.constData())
                 << tool << dumpArguments(tool, code) << 0 << QStringLiteral("0 0 ") << QString();
     }
@@ -1026,6 +1082,41 @@ void tst_ToolInput::toolsCommandLine_data()
             << demoTool << QStringList{code} << 2 << QString()
             << QStringLiteral("pythonhighlight-demo: no display to show the window on; "
                               "--screenshot and --dump need none");
+    const QString highlightName = QStringLiteral("pythonhighlight: ");
+    QTest::newRow("pythonhighlight: unknown theme")
+            << highlightTool
+            << QStringList{QStringLiteral("--theme"), QStringLiteral("monokai"), code} << 2
+            << QString()
+            << highlightName
+                    + QStringLiteral("unknown theme 'monokai'; the themes are light, dark");
+    QTest::newRow("pythonhighlight: list of themes")
+            << highlightTool << QStringList{QStringLiteral("--list-themes")} << 0
+            << QStringLiteral("light\ndark\n") << QString();
+    QTest::newRow("pythonhighlight: style sheet")
+            << highlightTool << QStringList{QStringLiteral("--print-css")} << 0
+            << QStringLiteral(
+                       "pre.pysh { margin:0;padding:8px;font-family:monospace;color:#202020;"
+                       "background:#ffffff }\n.pysh-keyword { color:#003399;font-weight:bold }")
+            << QString();
+    QTest::newRow("pythonhighlight: style sheet, dark")
+            << highlightTool
+            << QStringList{QStringLiteral("--print-css"), QStringLiteral("--theme=dark")} << 0
+            << QStringLiteral("pre.pysh { margin:0;padding:8px;font-family:monospace;color:#d4d4d4;"
+                              "background:#1e1e1e }")
+            << QString();
+    for (const char *option : {"--format", "--color", "--color-depth", "--max-line"}) {
+        QTest::addRow("pythonhighlight: bad value of %s", option)
+                << highlightTool << QStringList{QLatin1String(option), QStringLiteral("x"), code}
+                << 2 << QString()
+                << highlightName + QLatin1String(option)
+                        + (QLatin1String(option) == QLatin1String("--format")
+                                   ? QStringLiteral(" takes terminal, html, states")
+                                   : QLatin1String(option) == QLatin1String("--color")
+                                   ? QStringLiteral(" takes auto, always, never")
+                                   : QLatin1String(option) == QLatin1String("--color-depth")
+                                   ? QStringLiteral(" takes 24bit, 256, 16")
+                                   : QStringLiteral(" takes a positive whole number of MiB"));
+    }
 }
 
 void tst_ToolInput::toolsCommandLine()
@@ -1063,6 +1154,9 @@ void tst_ToolInput::toolsTakeNamesAsBytes_data()
             << dumpTool << QStringList() << file << 0 << QString();
     QTest::newRow("pythonhighlight-demo: source file")
             << demoTool << QStringList{QStringLiteral("--dump")} << file << 0 << QString();
+    QTest::newRow("pythonhighlight: source file")
+            << highlightTool << QStringList{QStringLiteral("--format"), QStringLiteral("states")}
+            << file << 0 << QString();
     // Qt's plugin loader opens libraries by a name in text; the demo says so.
     const QByteArray plugins = QFile::encodeName(dir.path()) + "/plugins\377";
     QTest::newRow("pythonhighlight-demo: plugin directory")
@@ -1128,10 +1222,55 @@ void tst_ToolInput::toolsTakeNamesAsBytes()
     QCOMPARE(QString::fromLocal8Bit(run.err), err);
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("shot*")}), QStringList());
     if (exitCode == 0) {
-        const ToolRun reference
-                = ToolRun::run(tool, dumpArguments(tool, QStringLiteral(FIXTURE_DIR "/dump.py")));
+        const ToolRun reference = ToolRun::run(
+                tool, arguments + QStringList{QStringLiteral(FIXTURE_DIR "/dump.py")});
         QCOMPARE(run.out, reference.out);
     }
+}
+
+void tst_ToolInput::toolsShowOutsideTextSafely_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    // The first line of stderr, whole.
+    QTest::addColumn<QString>("err");
+
+    // A title sequence (OSC 0 ... BEL), the clipboard's (OSC 52), a one-unit
+    // CSI, and the bidirectional format characters that reorder text.
+    const QString hostile = QStringLiteral("a\x1b]0;PWNED\x07b\x1b]52;c;QUJD\x07\x9b2J"
+                                           "\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"
+                                           "\u200e\u200f\u061c\x7f.py");
+    QString shown = hostile;
+    for (QChar &c : shown) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || (u >= 0x2000 && u != 0x2028) || u == 0x061c)
+            c = QChar::ReplacementCharacter;
+    }
+    const QString missing = dir.filePath(hostile);
+    for (const QString &tool : allTools) {
+        const QString name = QFileInfo(tool).fileName();
+        const QByteArray row = name.toLatin1();
+        QTest::addRow("%s: file name", row.constData()) << tool << dumpArguments(tool, missing)
+                                                        << name + QStringLiteral(": ")
+                        + dir.filePath(shown) + QStringLiteral(": no such file");
+        QTest::addRow("%s: unknown option", row.constData())
+                << tool << QStringList{QStringLiteral("--") + hostile}
+                << name + QStringLiteral(": Unknown option '") + shown + QStringLiteral("'.");
+    }
+}
+
+// What a tool says of a file name or an option cannot drive the terminal:
+// the controls and the bidirectional format characters show as U+FFFD.
+void tst_ToolInput::toolsShowOutsideTextSafely()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, err);
+
+    const ToolRun run = ToolRun::run(tool, arguments, withoutDisplay);
+    QVERIFY(run.finished);
+    QVERIFY(run.exitCode != 0);
+    QCOMPARE(QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0), err);
 }
 
 namespace {
@@ -1142,34 +1281,63 @@ QByteArray fixture(const QString &name)
 }
 } // namespace
 
-void tst_ToolInput::dumpFormats_data()
+void tst_ToolInput::printedFormats_data()
 {
+    QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("options");
     // The committed output for fixtures/colours.py.
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("default") << QStringList() << QStringLiteral("colours.states");
-    QTest::newRow("states") << QStringList{QStringLiteral("--format"), QStringLiteral("states")}
-                            << QStringLiteral("colours.states");
-    QTest::newRow("ansi") << QStringList{QStringLiteral("--format"), QStringLiteral("ansi")}
-                          << QStringLiteral("colours.ansi");
-    QTest::newRow("ansi, dark") << QStringList{QStringLiteral("--dark"), QStringLiteral("--format"),
-                                               QStringLiteral("ansi")}
-                                << QStringLiteral("colours-dark.ansi");
-    QTest::newRow("html") << QStringList{QStringLiteral("--format"), QStringLiteral("html")}
-                          << QStringLiteral("colours.html");
-    QTest::newRow("html, dark") << QStringList{QStringLiteral("--format"), QStringLiteral("html"),
-                                               QStringLiteral("--dark")}
-                                << QStringLiteral("colours-dark.html");
+    const auto options = [](const char *list) {
+        return QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts);
+    };
+    const struct
+    {
+        const char *name;
+        const char *dumpOptions;
+        const char *highlightOptions;
+        const char *expected;
+    } shared[] = {
+            {"states", "--format states", "--format states", "colours.states"},
+            {"ansi", "--format ansi", "--color=always --color-depth 24bit", "colours.ansi"},
+            {"ansi, dark", "--dark --format ansi",
+             "--color always --color-depth=24bit --theme dark", "colours-dark.ansi"},
+            {"html", "--format html", "-f html --inline-css", "colours.html"},
+            {"html, dark", "--format html --dark", "--format html --inline-css --theme dark",
+             "colours-dark.html"},
+    };
+    // The two tools print each of these alike, through the same printers.
+    for (const auto &format : shared) {
+        QTest::addRow("pythonhighlight-dump: %s", format.name)
+                << dumpTool << options(format.dumpOptions) << QString::fromLatin1(format.expected);
+        QTest::addRow("pythonhighlight: %s", format.name)
+                << highlightTool << options(format.highlightOptions)
+                << QString::fromLatin1(format.expected);
+    }
+    QTest::newRow("pythonhighlight-dump: default")
+            << dumpTool << QStringList() << QStringLiteral("colours.states");
+    QTest::newRow("pythonhighlight: 256 colours")
+            << highlightTool << options("--color=always --color-depth 256")
+            << QStringLiteral("colours-256.ansi");
+    QTest::newRow("pythonhighlight: 16 colours, dark, numbered")
+            << highlightTool << options("--color=always --color-depth 16 --theme dark -n")
+            << QStringLiteral("colours-dark-16-numbered.ansi");
+    QTest::newRow("pythonhighlight: html page with classes")
+            << highlightTool << options("--format html") << QStringLiteral("colours-classes.html");
+    QTest::newRow("pythonhighlight: html fragment, numbered")
+            << highlightTool
+            << options("--format html --fragment --line-numbers --inline-css --theme dark")
+            << QStringLiteral("colours-fragment.html");
 }
 
-void tst_ToolInput::dumpFormats()
+void tst_ToolInput::printedFormats()
 {
+    QFETCH(QString, tool);
     QFETCH(QStringList, options);
     QFETCH(QString, expected);
 
-    const ToolRun run = ToolRun::run(
-            dumpTool, options + QStringList{QStringLiteral(FIXTURE_DIR "/colours.py")});
+    const ToolRun run
+            = ToolRun::run(tool, options + QStringList{QStringLiteral(FIXTURE_DIR "/colours.py")});
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.err, QByteArray());
@@ -1179,6 +1347,453 @@ void tst_ToolInput::dumpFormats()
     const QString mismatch
             = CommittedOutput::compare(run.out, QStringLiteral(FIXTURE_DIR "/") + expected);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void tst_ToolInput::htmlTitle_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("pythonhighlight-dump")
+            << dumpTool << QStringList{QStringLiteral("--format"), QStringLiteral("html")};
+    QTest::newRow("pythonhighlight")
+            << highlightTool << QStringList{QStringLiteral("-f"), QStringLiteral("html")};
+}
+
+// The page's title is the file's name, escaped as its text is.
+void tst_ToolInput::htmlTitle()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, options);
+
+    const QString path = dir.filePath(QStringLiteral("a<b&c\x1b.py"));
+    QVERIFY(writeFile(path, "x = 1\n"));
+    const ToolRun run = ToolRun::run(tool, options + QStringList{path});
+    QVERIFY(run.finished && run.exitCode == 0);
+    QVERIFY2(run.out.contains("\n<title>a&lt;b&amp;c\xef\xbf\xbd.py</title>\n"),
+             run.out.constData());
+}
+
+void tst_ToolInput::toolsAgree_data()
+{
+    QTest::addColumn<QString>("path");
+
+    const QDir data(QStringLiteral(DATA_DIR));
+    for (const QString &name : data.entryList({QStringLiteral("*.py")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << data.filePath(name);
+    QTest::newRow("colours.py") << QStringLiteral(FIXTURE_DIR "/colours.py");
+    // More lines than the dump tool colours at once, with a string open
+    // across the cut.
+    QByteArray lines;
+    for (int i = 0; i < 5000; ++i) {
+        lines += i == 4090  ? QByteArray("s = '''\n")
+                : i == 4100 ? QByteArray("'''\n")
+                            : "x = f(" + QByteArray::number(i) + ")\n";
+    }
+    const QString many = dir.filePath(QStringLiteral("5000-lines.py"));
+    QVERIFY(writeFile(many, lines));
+    QTest::newRow("5000 lines") << many;
+    const QString ends = dir.filePath(QStringLiteral("line-ends.py"));
+    QVERIFY(writeFile(ends,
+                      "a = '''\r\nb\rc\xe2\x80\xa9"
+                      "d\xe2\x80\xa8"
+                      "e'''\r\r\n# f\n\r"));
+    QTest::newRow("every line end") << ends;
+}
+
+// The dump tool colours through a document and the plugin's highlighter,
+// pythonhighlight with the engine streamed: their states must agree, line by
+// line, however many lines.
+void tst_ToolInput::toolsAgree()
+{
+    QFETCH(QString, path);
+
+    const ToolRun dump = ToolRun::run(dumpTool, {path});
+    const ToolRun streamed = ToolRun::run(highlightTool, dumpArguments(highlightTool, path));
+    QVERIFY(dump.finished && dump.exitCode == 0);
+    QVERIFY(streamed.finished && streamed.exitCode == 0);
+    const QStringList dumped = QString::fromUtf8(dump.out).split(u'\n');
+    const QStringList highlighted = QString::fromUtf8(streamed.out).split(u'\n');
+    for (qsizetype i = 0; i < qMax(dumped.size(), highlighted.size()); ++i) {
+        QVERIFY2(dumped.value(i) == highlighted.value(i),
+                 qPrintable(QStringLiteral("line %1:\n  dump:            %2\n  pythonhighlight: %3")
+                                    .arg(i + 1)
+                                    .arg(dumped.value(i), highlighted.value(i))));
+        if (i + 1 < dumped.size())
+            QVERIFY2(dumped[i].startsWith(QString::number(i) + u' '), qPrintable(dumped[i]));
+    }
+}
+
+void tst_ToolInput::highlightPlainText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // What is printed, when not the bytes themselves.
+    QTest::addColumn<QByteArray>("printed");
+
+    const QByteArray same;
+    const QByteArray code = "def f(x):\n    return 'é€𝄞'  # done\n";
+    QTest::newRow("final line end") << code << same;
+    QTest::newRow("no final line end") << code.chopped(1) << same;
+    QTest::newRow("carriage returns and line feeds")
+            << QByteArray(code).replace("\n", "\r\n") << same;
+    QTest::newRow("byte-order mark") << "\xef\xbb\xbf" + code << same;
+    QTest::newRow("empty") << QByteArray() << same;
+    QTest::newRow("empty lines") << QByteArray("\n\n\n") << same;
+    QTest::newRow("tab and line separator") << QByteArray("\tx = 1\xe2\x80\xa8y\n") << same;
+    // What the text shows as a line end is printed as one.
+    QTest::newRow("lone carriage return")
+            << QByteArray("a = 1\rb = 2\r") << QByteArray("a = 1\nb = 2\n");
+    QTest::newRow("paragraph separator") << QByteArray("a\xe2\x80\xa9"
+                                                       "b")
+                                         << QByteArray("a\nb");
+    // Shown as U+FFFD, one for one.
+    QTest::newRow("controls and bidirectional formats")
+            << QByteArray("# \x1b[31m\x07\x7f\xc2\x9b\xe2\x80\xae\xe2\x81\xa6\xd8\x9c\n")
+            << QByteArray("# \xef\xbf\xbd[31m") + QByteArray("\xef\xbf\xbd").repeated(6) + '\n';
+    QTest::newRow("invalid UTF-8")
+            << QByteArray("x = '\xff'\n") << QByteArray("x = '\xef\xbf\xbd'\n");
+    // Longer than what is read at once, characters of 2 to 4 bytes cut
+    // between the pieces, and a line longer than a piece.
+    QByteArray many;
+    for (int i = 0; many.size() < (3 << 20); ++i)
+        many += "s = 'é€𝄞" + QByteArray::number(i) + "'\n";
+    many += QByteArray(200000, 'y') + "€\n";
+    QTest::newRow("3 MiB") << many << same;
+}
+
+void tst_ToolInput::highlightPlainText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, printed);
+
+    const QString path = dir.filePath(QStringLiteral("plain.py"));
+    QVERIFY(writeFile(path, bytes));
+    const QByteArray &expected = printed.isNull() ? bytes : printed;
+    // Piped, the text is plain; --color=never says the same.
+    for (const QStringList &options :
+         {QStringList(), QStringList{QStringLiteral("--color=never")}}) {
+        const ToolRun run = ToolRun::run(highlightTool, options + QStringList{path});
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+        qsizetype same = 0;
+        while (same < run.out.size() && same < expected.size() && run.out[same] == expected[same])
+            ++same;
+        QVERIFY2(run.out == expected,
+                 qPrintable(QStringLiteral("%1 bytes printed, %2 expected; the first %3 agree")
+                                    .arg(run.out.size())
+                                    .arg(expected.size())
+                                    .arg(same)));
+    }
+}
+
+void tst_ToolInput::highlightColours_data()
+{
+    // Run on a terminal (through script), or on a pipe.
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QStringList>("options");
+    // Environment variables set, NAME=value.
+    QTest::addColumn<QStringList>("environment");
+    // How the keyword "import" starts, or none where it is plain.
+    QTest::addColumn<QString>("keyword");
+
+    const QString trueColour = QStringLiteral("\x1b[1;38;2;0;51;153mimport");
+    const QString colours256 = QStringLiteral("\x1b[1;38;5;24mimport");
+    const QString colours16 = QStringLiteral("\x1b[1;34mimport");
+    const QStringList xterm{QStringLiteral("TERM=xterm")};
+    QTest::newRow("terminal") << true << QStringList() << xterm << colours16;
+    QTest::newRow("terminal, 256 colours")
+            << true << QStringList() << QStringList{QStringLiteral("TERM=xterm-256color")}
+            << colours256;
+    QTest::newRow("terminal, 24-bit") << true << QStringList()
+                                      << QStringList{QStringLiteral("TERM=xterm-256color"),
+                                                     QStringLiteral("COLORTERM=truecolor")}
+                                      << trueColour;
+    QTest::newRow("terminal, depth given")
+            << true << QStringList{QStringLiteral("--color-depth"), QStringLiteral("256")}
+            << QStringList{QStringLiteral("COLORTERM=24bit")} << colours256;
+    QTest::newRow("terminal, NO_COLOR")
+            << true << QStringList() << (xterm + QStringList{QStringLiteral("NO_COLOR=1")})
+            << QString();
+    QTest::newRow("terminal, NO_COLOR empty")
+            << true << QStringList() << (xterm + QStringList{QStringLiteral("NO_COLOR=")})
+            << colours16;
+    QTest::newRow("terminal, NO_COLOR, --color=always")
+            << true << QStringList{QStringLiteral("--color=always")}
+            << (xterm + QStringList{QStringLiteral("NO_COLOR=1")}) << colours16;
+    QTest::newRow("dumb terminal")
+            << true << QStringList() << QStringList{QStringLiteral("TERM=dumb")} << QString();
+    QTest::newRow("terminal, --color=never")
+            << true << QStringList{QStringLiteral("--color=never")} << xterm << QString();
+    QTest::newRow("pipe") << false << QStringList() << xterm << QString();
+    QTest::newRow("pipe, --color=always")
+            << false << QStringList{QStringLiteral("--color=always")} << xterm << colours16;
+}
+
+void tst_ToolInput::highlightColours()
+{
+    QFETCH(bool, terminal);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, keyword);
+
+    QStringList command{highlightTool};
+    command += options;
+    command += QStringLiteral(FIXTURE_DIR "/colours.py");
+    for (QString &word : command)
+        word = u'\'' + word + u'\'';
+    const ToolRun run = ToolRun::run(
+            terminal ? QStringLiteral("script") : QStringLiteral("/bin/sh"),
+            terminal ? QStringList{QStringLiteral("-qec"), command.join(u' '),
+                                   QStringLiteral("/dev/null")}
+                     : QStringList{QStringLiteral("-c"), command.join(u' ')},
+            [&](QProcess &process) {
+                QProcessEnvironment variables = process.processEnvironment();
+                for (const char *name : {"NO_COLOR", "COLORTERM", "TERM"})
+                    variables.remove(QLatin1String(name));
+                for (const QString &variable : environment)
+                    variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+                process.setProcessEnvironment(variables);
+            });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString out = QString::fromUtf8(run.out);
+    if (keyword.isEmpty()) {
+        QVERIFY2(!out.contains(u'\x1b'), qPrintable(out.left(200)));
+        QVERIFY(out.contains(QLatin1String("\nimport os")));
+    } else {
+        QVERIFY2(out.contains(keyword), qPrintable(out.left(200)));
+    }
+}
+
+void tst_ToolInput::highlightFiles_data()
+{
+    // A shell command: $tool is pythonhighlight, $a and $b two files, $missing
+    // none.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("two files") << QStringLiteral("\"$tool\" \"$a\" \"$b\"")
+                               << QByteArray("a = 1\nb = 2") << 0 << QString();
+    QTest::newRow("no file: standard input")
+            << QStringLiteral("\"$tool\" < \"$a\"") << QByteArray("a = 1\n") << 0 << QString();
+    QTest::newRow("standard input among files")
+            << QStringLiteral("\"$tool\" \"$b\" - \"$a\" < \"$a\"")
+            << QByteArray("b = 2a = 1\na = 1\n") << 0 << QString();
+    QTest::newRow("a missing file among others")
+            << QStringLiteral("\"$tool\" \"$a\" \"$missing\" \"$b\"") << QByteArray("a = 1\nb = 2")
+            << 1 << QStringLiteral("pythonhighlight: $missing: no such file\n");
+    QTest::newRow("states of two files")
+            << QStringLiteral("\"$tool\" -f states \"$a\" \"$b\"")
+            << QByteArray("0 0 0:2 4:1 0:1 7:1\n1 0 -\n0 0 0:2 4:1 0:1 7:1\n") << 0 << QString();
+    QTest::newRow("one page for two files") << QStringLiteral(
+            "\"$tool\" -f html \"$a\" \"$b\" | grep -c '<pre\\|<title>a.py, b.py<'")
+                                            << QByteArray("3\n") << 0 << QString();
+}
+
+void tst_ToolInput::highlightFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, out);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+
+    const QString a = dir.filePath(QStringLiteral("a.py"));
+    const QString b = dir.filePath(QStringLiteral("b.py"));
+    const QString missing = dir.filePath(QStringLiteral("missing.py"));
+    QVERIFY(writeFile(a, "a = 1\n") && writeFile(b, "b = 2"));
+    const ToolRun run = ToolRun::run(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, QStringLiteral("sh")},
+            [&](QProcess &process) {
+                QProcessEnvironment environment = process.processEnvironment();
+                environment.insert(QStringLiteral("tool"), highlightTool);
+                environment.insert(QStringLiteral("a"), a);
+                environment.insert(QStringLiteral("b"), b);
+                environment.insert(QStringLiteral("missing"), missing);
+                process.setProcessEnvironment(environment);
+            });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(run.out, out);
+    QCOMPARE(QString::fromUtf8(run.err), QString(err).replace(QLatin1String("$missing"), missing));
+}
+
+void tst_ToolInput::highlightOutputFile()
+{
+    const QString input = dir.filePath(QStringLiteral("output-input.py"));
+    const QString output = dir.filePath(QStringLiteral("output.txt"));
+    QVERIFY(writeFile(input, "x = 1\n") && writeFile(output, "old contents, longer\n"));
+
+    const ToolRun written = ToolRun::run(highlightTool, {QStringLiteral("-o"), output, input});
+    QVERIFY(written.finished && written.exitCode == 0);
+    QCOMPARE(written.out, QByteArray());
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("x = 1\n"));
+
+    // An input that is the output is refused before it is emptied.
+    const ToolRun same = ToolRun::run(highlightTool, {QStringLiteral("--output"), input, input});
+    QVERIFY(same.finished);
+    QCOMPARE(same.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(same.err),
+             QStringLiteral("pythonhighlight: %1: is the output file\n").arg(input));
+    QFile kept(input);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("x = 1\n"));
+
+    const QString nowhere = dir.filePath(QStringLiteral("no-such-dir/out.txt"));
+    const ToolRun refused = ToolRun::run(highlightTool, {QStringLiteral("-o"), nowhere, input});
+    QVERIFY(refused.finished);
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(refused.err),
+             QStringLiteral("pythonhighlight: %1: cannot write: No such file or directory\n")
+                     .arg(nowhere));
+}
+
+void tst_ToolInput::highlightLineLimit_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("lineEnd");
+    QTest::addColumn<int>("exitCode");
+
+    const qint64 mebibyte = qint64(1) << 20;
+    QTest::newRow("at the limit") << mebibyte << true << 0;
+    QTest::newRow("over the limit, ended") << mebibyte + 1 << true << 1;
+    QTest::newRow("over the limit, last line") << mebibyte + 1 << false << 1;
+    QTest::newRow("far over the limit") << 4 * mebibyte << true << 1;
+}
+
+void tst_ToolInput::highlightLineLimit()
+{
+    QFETCH(qint64, length);
+    QFETCH(bool, lineEnd);
+    QFETCH(int, exitCode);
+
+    const QString path = dir.filePath(QStringLiteral("long-line.py"));
+    QVERIFY(writeFile(path, "x = 1\n" + QByteArray(length, '#') + (lineEnd ? "\ny = 2\n" : "")));
+    const ToolRun run = ToolRun::run(highlightTool,
+                                     {QStringLiteral("--max-line"), QStringLiteral("1"),
+                                      QStringLiteral("-f"), QStringLiteral("states"), path});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out,
+                 QByteArray("0 0 0:2 4:1 0:1 7:1\n1 0 8:1048576\n2 0 0:2 4:1 0:1 7:1\n3 0 -\n"));
+    } else {
+        // The lines before it are printed; the long line and the rest are not.
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("pythonhighlight: %1: a line over 1 MiB (--max-line raises the "
+                                "limit)\n")
+                         .arg(path));
+        QCOMPARE(run.out, QByteArray("0 0 0:2 4:1 0:1 7:1\n"));
+    }
+}
+
+// pythonhighlight holds a line at a time: a file ten times as large takes
+// no more memory.
+void tst_ToolInput::highlightMemoryIsBounded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory in quarantine");
+#endif
+    const QByteArray line = "if self.x == 1: y = f(a, 'b') + 2  # é€\n";
+    QList<qint64> peaks;
+    for (const qint64 size : {qint64(2) << 20, qint64(20) << 20}) {
+        const QString path = dir.filePath(QStringLiteral("memory-%1.py").arg(size));
+        QVERIFY(writeFile(path, line.repeated(int(size / line.size()))));
+        const QByteArray program = QFile::encodeName(highlightTool);
+        const QByteArray argument = QFile::encodeName(path);
+        const char *colours = "--color=always";
+        char *const argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(colours),
+                              const_cast<char *>(argument.constData()), nullptr};
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        QVERIFY(null >= 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+        ::close(null);
+        int status = 0;
+        struct rusage usage = {};
+        QVERIFY(pid > 0 && ::wait4(pid, &status, 0, &usage) == pid);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        peaks.append(usage.ru_maxrss);
+    }
+    QVERIFY2(peaks[1] - peaks[0] < 1024,
+             qPrintable(QStringLiteral("peak %1 KiB for 2 MiB, %2 KiB for 20 MiB")
+                                .arg(peaks[0])
+                                .arg(peaks[1])));
+}
+
+// Each line read from a pipe is printed before the next one comes.
+void tst_ToolInput::highlightPrintsAsItReads()
+{
+    QProcess process;
+    process.start(highlightTool, {QStringLiteral("-f"), QStringLiteral("states")});
+    QVERIFY(process.waitForStarted());
+    process.write("x = 1\n");
+    QVERIFY(process.waitForReadyRead(10000));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("0 0 0:2 4:1 0:1 7:1\n"));
+    process.write("'''\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("1 1 6:3\n2 1 -\n"));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+// pythonhighlight colours without a GUI application or a document: it
+// starts as fast as Qt Core does, and needs no display, fonts or GUI library.
+void tst_ToolInput::highlightNeedsQtCoreAlone()
+{
+    const ToolRun run = ToolRun::run(QStringLiteral(READELF),
+                                     {QStringLiteral("-d"), QStringLiteral("-W"), highlightTool});
+    QVERIFY(run.finished && run.exitCode == 0);
+    QStringList qtLibraries;
+    const QRegularExpression needed(
+            QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[(libQt6[^]]*)\\]"));
+    for (const QRegularExpressionMatch &match : needed.globalMatch(QString::fromUtf8(run.out)))
+        qtLibraries.append(match.captured(1));
+    QCOMPARE(qtLibraries, QStringList{QStringLiteral("libQt6Core.so.6")});
+}
+
+// The bash completion offers the options --help lists, and the themes.
+void tst_ToolInput::highlightCompletion()
+{
+    const QString script
+            = QStringLiteral("source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); "
+                             "_pythonhighlight; printf '%s\\n' \"${COMPREPLY[@]}\" | sort");
+    const auto complete = [&](const QStringList &words) {
+        const ToolRun run
+                = ToolRun::run(QStringLiteral("bash"),
+                               QStringList{QStringLiteral("-c"), script, QStringLiteral("bash"),
+                                           QStringLiteral(COMPLETION_FILE)}
+                                       + words);
+        return run.finished && run.exitCode == 0
+                ? QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts)
+                : QStringList{QString::fromUtf8(run.err)};
+    };
+
+    const ToolRun help = ToolRun::run(highlightTool, {QStringLiteral("--help")});
+    QVERIFY(help.finished && help.exitCode == 0);
+    QStringList options;
+    const QRegularExpression optionLine(QStringLiteral("^  (-[^ ].*?)(?: <\\w+>)?(?:  |$)"),
+                                        QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch &line : optionLine.globalMatch(QString::fromUtf8(help.out)))
+        options += line.captured(1).split(QStringLiteral(", "));
+    options.sort();
+    QVERIFY(options.contains(QLatin1String("--list-themes")));
+    QCOMPARE(complete({highlightTool, QStringLiteral("-")}), options);
+
+    const ToolRun themes = ToolRun::run(highlightTool, {QStringLiteral("--list-themes")});
+    QStringList themeNames = QString::fromUtf8(themes.out).split(u'\n', Qt::SkipEmptyParts);
+    themeNames.sort();
+    QCOMPARE(complete({highlightTool, QStringLiteral("--theme"), QString()}), themeNames);
+    QCOMPARE(complete({highlightTool, QStringLiteral("--format"), QString()}),
+             (QStringList{QStringLiteral("html"), QStringLiteral("states"),
+                          QStringLiteral("terminal")}));
 }
 
 // The dump tool maps States to the host's format classes itself: its page
@@ -1269,6 +1884,18 @@ void tst_ToolInput::dumpStandardInput_data()
                                      "raises it)\n");
     QTest::newRow("directory") << QStringLiteral("\"$tool\" - < /") << QString() << 1
                                << prefix + QStringLiteral("not a regular file (a directory)\n");
+    // Descriptor 3 is one end of a socket pair that holds the fixture.
+    QTest::newRow("socket") << QStringLiteral("\"$tool\" - <&3") << QStringLiteral("colours.states")
+                            << 0 << QString();
+    QTest::newRow("pythonhighlight: socket") << QStringLiteral("\"$highlight\" -f states <&3")
+                                             << QStringLiteral("colours.states") << 0 << QString();
+    QTest::newRow("pythonhighlight: pipe")
+            << QStringLiteral("cat \"$fixture\" | \"$highlight\" -f states -")
+            << QStringLiteral("colours.states") << 0 << QString();
+    QTest::newRow("pythonhighlight: directory")
+            << QStringLiteral("\"$highlight\" < /") << QString() << 1
+            << QStringLiteral(
+                       "pythonhighlight: standard input: not a regular file (a directory)\n");
 }
 
 void tst_ToolInput::dumpStandardInput()
@@ -1278,15 +1905,24 @@ void tst_ToolInput::dumpStandardInput()
     QFETCH(int, exitCode);
     QFETCH(QString, err);
 
+    int ends[2] = {-1, -1};
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const QByteArray contents = fixture(QStringLiteral("colours.py"));
+    QCOMPARE(::write(ends[0], contents.constData(), size_t(contents.size())),
+             ssize_t(contents.size()));
+    ::close(ends[0]);
     const ToolRun run = ToolRun::run(
             QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, QStringLiteral("sh")},
-            [](QProcess &process) {
+            [&](QProcess &process) {
                 QProcessEnvironment environment = process.processEnvironment();
                 environment.insert(QStringLiteral("tool"), dumpTool);
+                environment.insert(QStringLiteral("highlight"), highlightTool);
                 environment.insert(QStringLiteral("fixture"),
                                    QStringLiteral(FIXTURE_DIR "/colours.py"));
                 process.setProcessEnvironment(environment);
+                process.setChildProcessModifier([&] { ::dup2(ends[1], 3); });
             });
+    ::close(ends[1]);
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == exitCode, run.err.constData());
     QCOMPARE(QString::fromLocal8Bit(run.err), err);
@@ -1339,7 +1975,7 @@ QRegularExpression optionPattern(const QString &name)
 void tst_ToolInput::manualPages_data()
 {
     QTest::addColumn<QString>("tool");
-    for (const QString &tool : {dumpTool, demoTool})
+    for (const QString &tool : allTools)
         QTest::newRow(qPrintable(QFileInfo(tool).fileName())) << tool;
 }
 
@@ -1354,6 +1990,15 @@ void tst_ToolInput::manualPages()
             = manualLines(QStringLiteral(MANUAL_DIR "/%1.1").arg(QFileInfo(tool).fileName()));
     QVERIFY(!page.isEmpty());
     const QString pageText = page.join(u' ').simplified();
+    // The heads of the OPTIONS section's entries: the line after each .TP.
+    QStringList entryHeads;
+    const qsizetype options = page.indexOf(QLatin1String(".SH OPTIONS"));
+    QVERIFY(options >= 0);
+    for (qsizetype i = options + 1; i + 1 < page.size() && !page[i].startsWith(u".SH "); ++i) {
+        if (page[i] == QLatin1String(".TP"))
+            entryHeads.append(page[i + 1].simplified());
+    }
+    const QString entries = entryHeads.join(QLatin1String(" | "));
 
     // Every option of --help, with the name of its value, and every default.
     const QRegularExpression optionLine(QStringLiteral("^  (-[^ ].*?)(?: <(\\w+)>)?(?:  |$)"),
@@ -1362,13 +2007,15 @@ void tst_ToolInput::manualPages()
     for (const QRegularExpressionMatch &line : optionLine.globalMatch(helpText)) {
         const QStringList names = line.captured(1).split(QStringLiteral(", "));
         helpNames += names;
+        // Each in an entry of its own, not just named somewhere in the text.
         for (const QString &name : names) {
-            QVERIFY2(optionPattern(name).match(pageText).hasMatch(), qPrintable(name));
+            QVERIFY2(optionPattern(name).match(entries).hasMatch(),
+                     qPrintable(name + QStringLiteral(" has no OPTIONS entry: ") + entries));
             if (!line.captured(2).isEmpty() && name.startsWith(QLatin1String("--"))) {
                 const QRegularExpression withValue(
                         QStringLiteral("%1 \"? *%2\\b")
                                 .arg(QRegularExpression::escape(name), line.captured(2)));
-                QVERIFY2(withValue.match(pageText).hasMatch(),
+                QVERIFY2(withValue.match(entries).hasMatch(),
                          qPrintable(name + QStringLiteral(" <") + line.captured(2) + u'>'));
             }
         }

@@ -3,9 +3,10 @@
 
 #include "sourcefile.h"
 
+#include "sourcedecoder.h"
+
 #include <QCommandLineOption>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTextStream>
 #include <QtNumeric>
 
@@ -42,6 +43,19 @@ QString refusal(const struct stat &status, qint64 sizeLimit)
             : S_ISSOCK(status.st_mode)         ? "a socket"
                                                : "of an unknown kind";
     return QStringLiteral("not a regular file (%1)").arg(QLatin1String(kind));
+}
+
+QString shrank(qint64 count, qint64 size)
+{
+    return QStringLiteral("the file shrank while it was read: %1 of %2 bytes read")
+            .arg(count)
+            .arg(size);
+}
+
+QString overTheLimit(qint64 limit)
+{
+    return QStringLiteral("too large: over the limit of %1 bytes (--max-size raises it)")
+            .arg(limit);
 }
 
 QString cannotRead(const QString &reason)
@@ -151,67 +165,6 @@ qint64 readFully(int fd, char *data, qint64 size)
     return done;
 }
 
-bool isHighSurrogate(char32_t c)
-{
-    return c >= 0xd800 && c <= 0xdbff;
-}
-
-bool isLowSurrogate(char32_t c)
-{
-    return c >= 0xdc00 && c <= 0xdfff;
-}
-
-// Replaces every surrogate that is not part of a pair; true if there was one.
-// Qt's UTF-16 decoder passes them through.
-bool mendSurrogates(QString &text)
-{
-    bool mended = false;
-    QChar *units = nullptr;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (!QChar::isSurrogate(unit))
-            continue;
-        if (isHighSurrogate(unit) && i + 1 < text.size()
-            && isLowSurrogate(text.at(i + 1).unicode())) {
-            ++i;
-            continue;
-        }
-        if (!units)
-            units = text.data();
-        units[i] = QChar::ReplacementCharacter;
-        mended = true;
-    }
-    return mended;
-}
-
-// UTF-32 after its byte-order mark. Qt's decoder turns a code point above
-// U+10FFFF into an arbitrary pair of code units and passes a surrogate
-// through, without reporting either.
-QString decodeUtf32(const QByteArray &bytes, bool bigEndian, bool *invalid)
-{
-    QString text;
-    text.reserve(bytes.size() / 4);
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    qsizetype at = 4;
-    for (; at + 4 <= bytes.size(); at += 4) {
-        const char32_t c = bigEndian ? char32_t(data[at]) << 24 | char32_t(data[at + 1]) << 16
-                        | char32_t(data[at + 2]) << 8 | data[at + 3]
-                                     : char32_t(data[at + 3]) << 24 | char32_t(data[at + 2]) << 16
-                        | char32_t(data[at + 1]) << 8 | data[at];
-        if (c > 0x10ffff || QChar::isSurrogate(c)) {
-            text.append(QChar::ReplacementCharacter);
-            *invalid = true;
-        } else {
-            text.append(QChar::fromUcs4(c));
-        }
-    }
-    // An incomplete last code unit.
-    if (at < bytes.size()) {
-        text.append(QChar::ReplacementCharacter);
-        *invalid = true;
-    }
-    return text;
-}
 } // namespace
 
 SourceFile::~SourceFile()
@@ -292,6 +245,7 @@ bool SourceFile::open(int descriptor, qint64 sizeLimit)
         return false;
     }
     size = sizeIsExact(fd) ? status.st_size : 0;
+    done = 0;
     limit = sizeLimit;
     return true;
 }
@@ -314,6 +268,7 @@ bool SourceFile::openStandardInput(qint64 sizeLimit)
     reset();
     fd = descriptor;
     size = 0;
+    done = 0;
     limit = sizeLimit;
     return true;
 }
@@ -334,9 +289,7 @@ bool SourceFile::read()
         if (count < 0) {
             error = cannotRead(qt_error_string(errno));
         } else if (count < size) {
-            error = QStringLiteral("the file shrank while it was read: %1 of %2 bytes read")
-                            .arg(count)
-                            .arg(size);
+            error = shrank(count, size);
         }
     } else {
         // No size given: read in steps to the end, one byte past the limit at
@@ -352,8 +305,7 @@ bool SourceFile::read()
         if (count < 0) {
             error = cannotRead(qt_error_string(errno));
         } else if (bytes.size() > limit) {
-            error = QStringLiteral("too large: over the limit of %1 bytes (--max-size raises it)")
-                            .arg(limit);
+            error = overTheLimit(limit);
         }
     }
     close();
@@ -374,35 +326,41 @@ bool SourceFile::read()
     return true;
 }
 
+std::optional<QByteArray> SourceFile::readPiece(qint64 maxSize)
+{
+    if (fd < 0)
+        return error.isEmpty() ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    QByteArray bytes(size > 0 ? qMin(maxSize, size - done) : maxSize, Qt::Uninitialized);
+    qint64 count = 0;
+    if (size > 0) {
+        count = readFully(fd, bytes.data(), bytes.size());
+        if (count >= 0 && count < bytes.size())
+            error = shrank(done + count, size);
+    } else {
+        do {
+            count = ::read(fd, bytes.data(), size_t(bytes.size()));
+        } while (count < 0 && errno == EINTR);
+        if (count > 0 && done + count > limit)
+            error = overTheLimit(limit);
+    }
+    if (count < 0)
+        error = cannotRead(qt_error_string(errno));
+    if (!error.isEmpty()) {
+        close();
+        return std::nullopt;
+    }
+    done += count;
+    bytes.truncate(count);
+    if (count == 0)
+        close();
+    return bytes;
+}
+
 void SourceFile::decode(const QByteArray &bytes)
 {
-    // A UTF-8 byte-order mark is dropped, as QString::fromUtf8() drops it.
-    const QStringConverter::Encoding encoding
-            = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
-    bool invalid = false;
-    switch (encoding) {
-    case QStringConverter::Utf32LE:
-    case QStringConverter::Utf32BE:
-        content = decodeUtf32(bytes, encoding == QStringConverter::Utf32BE, &invalid);
-        break;
-    default: {
-        // Stateless: an incomplete sequence at the end is replaced, not held
-        // back for input that never comes.
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        content = decoder(bytes);
-        invalid = decoder.hasError();
-        if (encoding != QStringConverter::Utf8) {
-            // The UTF-16 decoder replaces an incomplete last code unit
-            // without counting it as an error.
-            invalid = mendSurrogates(content) || invalid || bytes.size() % 2 != 0;
-        }
-        break;
-    }
-    }
-    if (invalid) {
-        mended = QStringLiteral("invalid %1 replaced by U+FFFD")
-                         .arg(QLatin1String(QStringConverter::nameForEncoding(encoding)));
-    }
+    SourceDecoder decoder;
+    content = decoder.finish(bytes);
+    mended = decoder.warning();
 }
 
 std::optional<QString> SourceFile::load(const QByteArray &path, qint64 sizeLimit,

@@ -71,6 +71,12 @@ public:
     // before the size it had is an error. Under an address space limit, a
     // text whose bytes and lines would not fit is an error too.
     bool read();
+    // Instead of read(), for a tool that handles the file piece by piece: its
+    // next bytes, at most maxSize of them, within the same bounds as read()
+    // reads: empty at the end, none on failure (errorString() says why).
+    // From a file that gives no size, such as a pipe, what one read gives.
+    // The bytes are not decoded.
+    std::optional<QByteArray> readPiece(qint64 maxSize);
 
     QString text() const { return content; }
     // Why open() or read() failed, in a few words.
@@ -98,6 +104,7 @@ private:
 
     int fd = -1;
     qint64 size = 0;
+    qint64 done = 0; // by readPiece()
     qint64 limit = defaultSizeLimit;
     qint64 memoryPerByte = 0;
     QString content;

@@ -3,10 +3,11 @@
 
 #include "standarderror.h"
 
+#include "showntext.h"
+
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace Pysh;
 
@@ -27,7 +28,7 @@ void writeAll(const char *data, qint64 size)
 } // namespace
 
 StandardError::StandardError(const QString &programName, QObject *parent)
-    : QIODevice(parent), prefix(programName.toUtf8() + ": ")
+    : QIODevice(parent), prefix(programName + QStringLiteral(": "))
 {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     text.setDevice(this);
@@ -49,16 +50,20 @@ qint64 StandardError::readData(char *, qint64)
 qint64 StandardError::writeData(const char *data, qint64 size)
 {
     // What the stream hands over goes out in one write, prefixes included.
-    QByteArray out;
-    for (qint64 at = 0; at < size;) {
-        const char *feed = static_cast<const char *>(memchr(data + at, '\n', size_t(size - at)));
-        const qint64 end = feed ? feed - data + 1 : size;
+    const QString written = decoder(QByteArrayView(data, size));
+    QString out;
+    for (qsizetype at = 0; at < written.size();) {
+        const qsizetype feed = written.indexOf(QLatin1Char('\n'), at);
+        const qsizetype end = feed < 0 ? written.size() : feed;
         if (atLineStart)
             out += prefix;
-        out.append(data + at, end - at);
-        atLineStart = feed != nullptr;
-        at = end;
+        ShownText::append(out, QStringView(written).mid(at, end - at));
+        if (feed >= 0)
+            out += QLatin1Char('\n');
+        atLineStart = feed >= 0;
+        at = feed >= 0 ? feed + 1 : end;
     }
-    writeAll(out.constData(), out.size());
+    const QByteArray bytes = out.toUtf8();
+    writeAll(bytes.constData(), bytes.size());
     return size;
 }

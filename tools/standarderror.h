@@ -5,6 +5,7 @@
 #define STANDARDERROR_H
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QTextStream>
 
 namespace Pysh {
@@ -13,6 +14,8 @@ namespace Pysh {
 // program's name, "pythonhighlight-dump: x.py: no such file", whichever part
 // of the tool says it; a script that runs several tools can tell which one
 // spoke. Each write goes out at once, so what was said before a crash stays.
+// What a message quotes from outside (a file name, an option given) cannot
+// drive the terminal: every line is shown as ShownText shows text.
 class StandardError : public QIODevice
 {
     Q_OBJECT
@@ -33,7 +36,8 @@ protected:
 
 private:
     QTextStream text;
-    QByteArray prefix;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom};
+    QString prefix;
     bool atLineStart = true;
 };
 

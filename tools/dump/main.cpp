@@ -10,11 +10,15 @@
 #include "blockprinter.h"
 #include "commandline.h"
 #include "formatreadback.h"
+#include "htmlformat.h"
 #include "idleeventloop.h"
 #include "pythonhighlighter.h"
 #include "sourcefile.h"
 #include "standarderror.h"
 #include "standardoutput.h"
+#include "statesformat.h"
+#include "terminalformat.h"
+#include "theme.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -25,17 +29,31 @@
 #include <QTextDocument>
 #include <QTextStream>
 
+#include <iterator>
 #include <optional>
 
 using namespace Pysh;
 
 namespace {
+enum Format { States, Ansi, Html };
+const char *const formatNameList[] = {"states", "ansi", "html"};
+static_assert(std::size(formatNameList) == Html + 1, "a name for every format");
+
+// The names --format takes, the default first.
+QStringList formatNames()
+{
+    QStringList names;
+    for (const char *name : formatNameList)
+        names.append(QLatin1String(name));
+    return names;
+}
+
 struct Request
 {
     QByteArray path; // "-" for standard input
     qint64 sizeLimit = SourceFile::defaultSizeLimit;
-    BlockPrinter::Format format = BlockPrinter::States;
-    HostTheme::Variant variant = HostTheme::Light;
+    Format format = States;
+    bool dark = false;
 
     bool readsStandardInput() const { return path == "-"; }
 };
@@ -49,14 +67,13 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &e
             QStringLiteral("Prints how the Python highlighter colours a file, block by block."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QStringList formats = BlockPrinter::formatNames();
+    const QStringList formats = formatNames();
     const QCommandLineOption formatOption(
             QStringLiteral("format"),
             QStringLiteral("Print <format> (default %1): %1 of each block, %2 for a terminal or "
                            "%3 for a web page.")
-                    .arg(formats[BlockPrinter::States], formats[BlockPrinter::Ansi],
-                         formats[BlockPrinter::Html]),
-            QStringLiteral("format"), formats[BlockPrinter::States]);
+                    .arg(formats[States], formats[Ansi], formats[Html]),
+            QStringLiteral("format"), formats[States]);
     const QCommandLineOption darkOption(QStringLiteral("dark"),
                                         QStringLiteral("Colour with the dark theme."));
     const QCommandLineOption sizeLimitOption = SourceFile::sizeLimitOption();
@@ -86,14 +103,49 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &e
     if (!sizeLimit)
         return usage(QStringLiteral("--max-size takes a positive whole number of MiB"));
     request.sizeLimit = *sizeLimit;
-    const std::optional<BlockPrinter::Format> format
-            = BlockPrinter::formatNamed(parser.value(formatOption));
-    if (!format) {
+    const qsizetype format = formats.indexOf(parser.value(formatOption));
+    if (format < 0) {
         return usage(QStringLiteral("--format takes %1").arg(formats.join(QLatin1String(", "))));
     }
-    request.format = *format;
-    request.variant = parser.isSet(darkOption) ? HostTheme::Dark : HostTheme::Light;
+    request.format = Format(format);
+    request.dark = parser.isSet(darkOption);
     return request;
+}
+
+// The stand-in host's light or dark theme, ANSI in 24-bit colour, and a
+// standalone page with inline styles.
+std::unique_ptr<const PrintFormat> formatOf(const Request &request)
+{
+    const Theme theme
+            = *Theme::named(request.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    switch (request.format) {
+    case States:
+        break;
+    case Ansi:
+        return std::make_unique<TerminalFormat>(
+                TerminalFormat::coloured(theme, TerminalFormat::TrueColour));
+    case Html:
+        return std::make_unique<HtmlFormat>(HtmlFormat::page(theme, HtmlFormat::InlineStyles));
+    }
+    return std::make_unique<StatesFormat>();
+}
+
+// A block of the document as the printers take it: runs has its States.
+PrintedBlock printedBlock(const QTextBlock &block, const QString &text, bool last,
+                          std::vector<StateRun> &runs)
+{
+    runs.clear();
+    const QList<int> states = FormatReadback::statesOf(block);
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        if (!runs.empty() && runs.back().state == states[i])
+            runs.back().end = i + 1;
+        else
+            runs.push_back({i + 1, states[i]});
+    }
+    // The document keeps no line ends: a line feed ends each block but the
+    // last.
+    return {block.blockNumber(), block.userState(), text, last ? QStringView() : QStringView(u"\n"),
+            &runs};
 }
 } // namespace
 
@@ -147,12 +199,15 @@ int main(int argc, char *argv[])
     constexpr int linesAtOnce = 4096;
     StandardOutput output;
     QTextStream &out = output.stream();
-    const std::unique_ptr<BlockPrinter> printer
-            = BlockPrinter::create(request->format, request->variant);
-    printer->begin(out,
-                   request->readsStandardInput()
-                           ? QStringLiteral("standard input")
-                           : QFileInfo(QFile::decodeName(request->path)).fileName());
+    const BlockPrinter printer(formatOf(*request));
+    QString printed;
+    printer.beginPage(printed,
+                      request->readsStandardInput()
+                              ? QStringLiteral("standard input")
+                              : QFileInfo(QFile::decodeName(request->path)).fileName());
+    printer.beginText(printed, false);
+    out << printed;
+    std::vector<StateRun> runs;
     QTextCursor end(&document);
     QTextBlock block = document.begin();
     qsizetype done = 0;
@@ -171,13 +226,21 @@ int main(int argc, char *argv[])
         const bool complete = done >= text->size();
         for (; block.isValid() && output.isGood() && (complete || block != document.lastBlock());
              block = block.next()) {
-            printer->print(out, block);
+            const bool last = block == document.lastBlock();
+            const QString blockText = block.text();
+            printed.resize(0);
+            printer.print(printed, printedBlock(block, blockText, last, runs));
+            out << printed;
         }
         if (complete)
             break;
     }
-    if (output.isGood())
-        printer->end(out);
+    if (output.isGood()) {
+        printed.resize(0);
+        printer.endText(printed);
+        printer.endPage(printed);
+        out << printed;
+    }
     if (!output.finish()) {
         err << "cannot write the output: " << output.errorString() << Qt::endl;
         return CommandLine::failure;
