@@ -509,20 +509,32 @@ void tst_Documentation::addSourceFacts()
 // What the tools say of themselves, and the format map as they show it.
 void tst_Documentation::addToolFacts()
 {
-    // The names --format takes, as the dump tool lists them when given
-    // another.
-    const ToolRun formats = ToolRun::run(
-            QStringLiteral(DUMP_FILE),
-            {QStringLiteral("--format"), QStringLiteral("?"), QStringLiteral("x.py")});
-    const QRegularExpressionMatch takes
-            = QRegularExpression(QStringLiteral("--format takes ([^\\n]*)"))
-                      .match(QString::fromUtf8(formats.err));
-    QVERIFY2(takes.hasMatch(), formats.err.constData());
-    facts.insert(QStringLiteral("formats"),
-                 {Check::Items,
-                  {},
-                  takes.captured(1).split(QStringLiteral(", ")),
-                  QStringLiteral("pythonhighlight-dump --format")});
+    // The values an option takes, as a tool lists them when given another.
+    const auto values = [this](const char *fact, const QString &tool, const QString &option) {
+        const ToolRun run
+                = ToolRun::run(tool, {option, QStringLiteral("?"), QStringLiteral("x.py")});
+        const QRegularExpressionMatch takes
+                = QRegularExpression(
+                          QStringLiteral("(?:%1 takes|the themes are) ([^\\n]*)").arg(option))
+                          .match(QString::fromUtf8(run.err));
+        QVERIFY2(takes.hasMatch(), run.err.constData());
+        facts.insert(QLatin1String(fact),
+                     {Check::Items,
+                      {},
+                      takes.captured(1).split(QStringLiteral(", ")),
+                      QFileInfo(tool).fileName() + u' ' + option});
+    };
+    values("formats", QStringLiteral(DUMP_FILE), QStringLiteral("--format"));
+    values("pythonhighlight formats", QStringLiteral(HIGHLIGHT_FILE), QStringLiteral("--format"));
+    values("colour depths", QStringLiteral(HIGHLIGHT_FILE), QStringLiteral("--color-depth"));
+    values("themes", QStringLiteral(HIGHLIGHT_FILE), QStringLiteral("--theme"));
+    const ToolRun themes
+            = ToolRun::run(QStringLiteral(HIGHLIGHT_FILE), {QStringLiteral("--list-themes")});
+    QCOMPARE(QString::fromUtf8(themes.out).split(u'\n', Qt::SkipEmptyParts),
+             facts.value(QStringLiteral("themes")).items);
+    facts.insert(QStringLiteral("theme count"),
+                 count(facts.value(QStringLiteral("themes")).items.size(),
+                       QStringLiteral("pythonhighlight --list-themes")));
 
     // Which States take each of the host's formats, as the dump tool's States
     // and the demo's host format classes of one file show them.
@@ -556,6 +568,8 @@ void tst_Documentation::addToolFacts()
                  QStringLiteral("the States the plugin gives the host's %1 format").arg(it.key())});
     }
 
+    optionsOf.insert(QStringLiteral("pythonhighlight"),
+                     helpOptions(QStringLiteral(HIGHLIGHT_FILE)));
     optionsOf.insert(QStringLiteral("pythonhighlight-dump"),
                      helpOptions(QStringLiteral(DUMP_FILE)));
     optionsOf.insert(QStringLiteral("pythonhighlight-demo"),
@@ -617,6 +631,18 @@ void tst_Documentation::statesTheCode_data()
     row("--format values, the guide", {tools},
         "\\| `--format` \\| prints \\|(.*?)`ansi` and `html` take", "formats",
         QStringLiteral("\\| `(\\w+)` \\|"));
+    const QString highlightPage = QStringLiteral("packaging/debian/pythonhighlight.1");
+    row("pythonhighlight's --format values", {highlightPage},
+        "Print format \\(default \\w+\\): (.*?), the block states", "pythonhighlight formats",
+        code);
+    row("pythonhighlight's colour depths", {highlightPage}, "Colour with (.*?) colours \\(default",
+        "colour depths", code);
+    row("pythonhighlight's themes", {highlightPage}, "\\(default light\\): (.*?), the stand-in",
+        "themes", code);
+    row("pythonhighlight's themes, counted", {highlightPage}, "the stand-in host's (%N) themes",
+        "theme count");
+    row("pythonhighlight's themes, the guide", {tools}, "`--theme ([\\w|]+)`", "themes",
+        QStringLiteral("(\\w+)"));
     row("keywords said to be", {colouring}, "are plain, ([^)]*) are keywords\\)", "keywords", code);
     row("words said not to be keywords", {colouring}, "the keyword list \\(([^)]*?) are plain",
         "not keywords", code);
@@ -719,7 +745,8 @@ void tst_Documentation::formatMapSeen()
 void tst_Documentation::toolOptions()
 {
     static const QRegularExpression command(
-            QStringLiteral("(pythonhighlight-dump|pythonhighlight-demo|pythonhighlighter-bench)"
+            QStringLiteral("(?<![\\w-])(pythonhighlight-dump|pythonhighlight-demo|"
+                           "pythonhighlighter-bench|pythonhighlight)(?![\\w.-])"
                            "((?:[ \\t]+[^ \\t|<>;&#)`]+)*)"));
     QStringList wrong;
     for (const QString &name : proseFiles()) {
