@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
 # SPDX-License-Identifier: MIT
 
-# Runs the host guide's example host block as written against the plugin and -dev
-# Debian packages unpacked into ROOT: the block copies the example from the
+# Runs the host guide's example host block as written against the plugin and
+# -dev Debian packages unpacked into ROOT: the block copies the example from the
 # -dev package's documentation, here ROOT's, into /tmp/examplehost, here
 # WORK_DIR, and builds it against the package that CMAKE_PREFIX_PATH in the
 # environment finds in ROOT. Then the host it built colours FILE, which must

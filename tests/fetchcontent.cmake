@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
 # SPDX-License-Identifier: MIT
 
-# Builds a host that embeds the project with the host guide's FetchContent block,
-# as written but for the repository's URL, which becomes this checkout: the
+# Builds a host that embeds the project with the host guide's FetchContent
+# block, as written but for the repository's URL, which becomes this checkout: the
 # commit the block pins is fetched from here, so it has to be one of the
 # checkout's history. The host then colours FILE, which must give EXPECTED.
 # Run by ctest:
