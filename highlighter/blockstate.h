@@ -24,6 +24,38 @@ enum class BlockState : int {
     ContinuedDouble = 4,
 };
 
+// Whether a block can end in state: Code and the strings, not Unset. The
+// switch names every state and has no default, so that a state added to the
+// enum and not named here fails to compile.
+constexpr bool endsABlock(BlockState state)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+    switch (state) {
+    case BlockState::Unset:
+        return false;
+    case BlockState::Code:
+    case BlockState::TripleSingle:
+    case BlockState::TripleDouble:
+    case BlockState::ContinuedSingle:
+    case BlockState::ContinuedDouble:
+        return true;
+    }
+#pragma GCC diagnostic pop
+    return false;
+}
+
+constexpr int countBlockStates()
+{
+    int count = 0;
+    while (endsABlock(BlockState(count)))
+        ++count;
+    return count;
+}
+
+// The number of states a block can end in, 0 to blockStateCount - 1.
+inline constexpr int blockStateCount = countBlockStates();
+
 } // namespace Pysh
 
 #endif // BLOCKSTATE_H

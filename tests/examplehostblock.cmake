@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The PythonSyntaxHighlighter authors
 # SPDX-License-Identifier: MIT
 
-# Runs the README's example host block as written against the plugin and -dev
-# Debian packages unpacked into ROOT: the block copies the example from the
+# Runs the host guide's example host block as written against the plugin and
+# -dev Debian packages unpacked into ROOT: the block copies the example from the
 # -dev package's documentation, here ROOT's, into /tmp/examplehost, here
 # WORK_DIR, and builds it against the package that CMAKE_PREFIX_PATH in the
 # environment finds in ROOT. Then the host it built colours FILE, which must
@@ -10,13 +10,13 @@
 #   cmake -DSOURCE_DIR=... -DROOT=... -DWORK_DIR=... -DFILE=... -DEXPECTED=...
 #         [-DCXX=...] [-DFLAGS=...] -P examplehostblock.cmake
 # FLAGS are compiler and linker flags of the host's build (the sanitizers').
-include(${CMAKE_CURRENT_LIST_DIR}/readmeblocks.cmake)
-set(README ${SOURCE_DIR}/README.md)
-pysh_indented_block(${README} "cp -r /usr/share/doc/" block)
+include(${CMAKE_CURRENT_LIST_DIR}/guideblocks.cmake)
+set(GUIDE ${SOURCE_DIR}/doc/host.md)
+pysh_indented_block(${GUIDE} "cp -r /usr/share/doc/" block)
 foreach(path /usr/share/doc/ /tmp/examplehost)
     string(FIND "${block}" "${path}" at)
     if(at EQUAL -1)
-        message(FATAL_ERROR "the example host block of ${README} no longer uses ${path}; "
+        message(FATAL_ERROR "the example host block of ${GUIDE} no longer uses ${path}; "
             "update this test with it:\n${block}")
     endif()
 endforeach()
@@ -31,12 +31,12 @@ endif()
 if(FLAGS)
     list(APPEND environment CXXFLAGS=${FLAGS} LDFLAGS=${FLAGS})
 endif()
-# From the checkout, as the README's commands are.
+# From the checkout, as the guide's commands are.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} sh -e -c "${block}"
     WORKING_DIRECTORY ${SOURCE_DIR}
     OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "the README's example host block (exit ${status}):\n${block}\n"
+    message(FATAL_ERROR "the host guide's example host block (exit ${status}):\n${block}\n"
         "printed:\n${output}")
 endif()
 
@@ -45,6 +45,6 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
     OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(READ ${EXPECTED} expected)
 if(NOT status EQUAL 0 OR NOT output STREQUAL expected)
-    message(FATAL_ERROR "the example host the README's block built (exit ${status}) printed:\n"
+    message(FATAL_ERROR "the example host the guide's block built (exit ${status}) printed:\n"
         "${output}${errors}\nexpected:\n${expected}")
 endif()

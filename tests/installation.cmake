@@ -81,8 +81,8 @@ set_tests_properties(example_host PROPERTIES
     ENVIRONMENT QT_QPA_PLATFORM=offscreen
     FIXTURES_REQUIRED installed)
 
-# A host that embeds the project with the README's FetchContent block, which
-# fetches the commit it pins from this checkout.
+# A host that embeds the project with the host guide's FetchContent block,
+# which fetches the commit it pins from this checkout.
 find_package(Git QUIET)
 if(GIT_EXECUTABLE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     add_test(NAME fetchcontent_host

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 
 # Builds the packages of the build tree into a fresh directory and checks what
-# they hold, builds the example host as the README says, and with LINTIAN
+# they hold, builds the example host as the host guide says, and with LINTIAN
 # set, checks what lintian reports against tests/fixtures/lintian.expected.
 # Run by ctest:
 #   cmake -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -DPLUGIN=...
@@ -113,9 +113,9 @@ execute_process(COMMAND ${QTPLUGININFO} --full-json ${plugin}
     OUTPUT_VARIABLE metadata COMMAND_ERROR_IS_FATAL ANY)
 expect_lines("the packaged plugin's metadata" "${metadata}" "\"IID\": \"" "\"version\": ")
 
-# The README's apt line installs these packages but the debug package.
-include(${CMAKE_CURRENT_LIST_DIR}/readmeblocks.cmake)
-pysh_indented_block(${SOURCE_DIR}/README.md "apt install ./build/packages/" apt_line)
+# The host guide's apt line installs these packages but the debug package.
+include(${CMAKE_CURRENT_LIST_DIR}/guideblocks.cmake)
+pysh_indented_block(${SOURCE_DIR}/doc/host.md "apt install ./build/packages/" apt_line)
 string(REPLACE "apt install ./build/packages/" "printf '%s\\n' ${OUTPUT_DIR}/" listing "${apt_line}")
 execute_process(COMMAND bash -c "${listing}" WORKING_DIRECTORY ${SOURCE_DIR}
     OUTPUT_VARIABLE installed COMMAND_ERROR_IS_FATAL ANY)
@@ -124,11 +124,11 @@ foreach(name pythonsyntaxhighlighter pythonsyntaxhighlighter-tools pythonsyntaxh
     string(APPEND expected_installed "${OUTPUT_DIR}/${name}_${VERSION}_${architecture}.deb\n")
 endforeach()
 if(NOT installed STREQUAL expected_installed)
-    message(FATAL_ERROR "the README's \"${apt_line}\" picks:\n${installed}"
+    message(FATAL_ERROR "doc/host.md's \"${apt_line}\" picks:\n${installed}"
         "expected:\n${expected_installed}")
 endif()
 
-# The README's example host block works with these packages.
+# The host guide's example host block works with these packages.
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DROOT=${unpacked}
         -DWORK_DIR=${OUTPUT_DIR}/examplehost -DCXX=${CXX} -DFLAGS=${FLAGS}
         -DFILE=${SOURCE_DIR}/tests/fixtures/dump.py

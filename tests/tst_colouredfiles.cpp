@@ -3,6 +3,7 @@
 
 #include "blockstream.h"
 #include "colouringtext.h"
+#include "committedoutput.h"
 #include "formatreadback.h"
 #include "pythonhighlighter.h"
 #include "pythonrules.h"
@@ -21,9 +22,10 @@ using namespace Pysh;
 // its expected colouring beside it (NAME.py.dump, as pythonhighlight-dump
 // prints it). The highlighter on a document, the engine streamed as
 // pythonhighlight streams it and the reference colouring must each give
-// exactly that dump. A change of colouring that is meant shows here
-// as a diff of the dump, to be read before it is committed:
-//   build/release/tools/pythonhighlight-dump tests/data/NAME.py > tests/data/NAME.py.dump
+// exactly that dump. A change of colouring that is meant shows here as a diff
+// of the dump, to be read before it is committed: the highlighter's dump is
+// written to the build tree as NAME.py.dump.new, and the target
+// pysh_update_colourings writes every committed dump anew.
 class tst_ColouredFiles : public QObject
 {
     Q_OBJECT
@@ -124,17 +126,27 @@ void tst_ColouredFiles::matchesTheCommittedDump()
 
     const QStringList blocks = readLines(source);
     QVERIFY2(blocks.size() > 100, qPrintable(source));
-    QStringList expected = readLines(source + QStringLiteral(".dump"));
-    // The dump ends each line with a line feed.
-    QCOMPARE(expected.takeLast(), QString());
-    QCOMPARE(expected.size(), blocks.size());
+    const QString committed = source + QStringLiteral(".dump");
+    QStringList expected = readLines(committed);
+    // The dump ends each line with a line feed; a file without a dump yet
+    // gets one to accept below.
+    if (!expected.isEmpty())
+        QCOMPARE(expected.takeLast(), QString());
 
     const QString text = blocks.join(QLatin1Char('\n'));
-    const QString byHighlighter = firstDifference(highlighterDump(text), expected, blocks);
-    QVERIFY2(byHighlighter.isEmpty(), qPrintable(byHighlighter));
-    const QString streamed = firstDifference(streamedDump(text), expected, blocks);
+    const QStringList dump = highlighterDump(text);
+    QCOMPARE(dump.size(), blocks.size());
+    const QString byHighlighter = firstDifference(dump, expected, blocks);
+    if (!byHighlighter.isEmpty()) {
+        const QByteArray output = (dump.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        const QString kept = CommittedOutput::keep(output, committed);
+        if (!kept.isEmpty())
+            QFAIL(qPrintable(byHighlighter + QLatin1Char('\n') + kept));
+    }
+    // The others give what the highlighter gave, the committed dump.
+    const QString streamed = firstDifference(streamedDump(text), dump, blocks);
     QVERIFY2(streamed.isEmpty(), qPrintable(streamed));
-    const QString byReference = firstDifference(referenceDump(blocks), expected, blocks);
+    const QString byReference = firstDifference(referenceDump(blocks), dump, blocks);
     QVERIFY2(byReference.isEmpty(), qPrintable(byReference));
 }
 

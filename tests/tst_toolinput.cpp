@@ -5,6 +5,7 @@
 // what is no regular file or too large before reading it and decoding what it
 // reads, and both tools run on such files.
 
+#include "committedoutput.h"
 #include "sourcedecoder.h"
 #include "sourcefile.h"
 #include "toolrun.h"
@@ -1340,9 +1341,12 @@ void tst_ToolInput::printedFormats()
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.err, QByteArray());
-    const QByteArray wanted = fixture(expected);
-    QVERIFY(!wanted.isEmpty());
-    QCOMPARE(run.out, wanted);
+    QVERIFY(!run.out.isEmpty());
+    // On a mismatch, the output is kept in the build tree to be read and
+    // accepted.
+    const QString mismatch
+            = CommittedOutput::compare(run.out, QStringLiteral(FIXTURE_DIR "/") + expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void tst_ToolInput::htmlTitle_data()

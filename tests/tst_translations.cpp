@@ -250,7 +250,7 @@ void TestTranslations::translatorLoads()
     QVERIFY(QCoreApplication::removeTranslator(&translator));
 }
 
-// What a host finds with QTranslator::load(QLocale, ...), as the README
+// What a host finds with QTranslator::load(QLocale, ...), as the host guide
 // tells host developers: the file names of two catalogs are not their
 // locales' names, and only an explicit ".qm" suffix falls back to the base
 // catalog.
