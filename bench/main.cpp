@@ -18,7 +18,9 @@
 //
 // Without files, the corpus is /usr/lib/python3.11/*.py, sorted by name and
 // joined. --full measures only the full colourings, --typing only the typing
-// of a triple-quoted string at the top of long files. --callgrind colours each
+// of a triple-quoted string at the top of long files, --editor only what a
+// shown editor does: opening a long file, jumping after an edit, and the
+// paints while the event loop drains. --callgrind colours each
 // document once per highlighter and map, and dumps callgrind's counts of each
 // colouring under its own name (see bench/callgrind.sh). --growth runs the
 // growth gate instead (growthgate.h).
@@ -28,16 +30,22 @@
 #include "formatreadback.h"
 #include "growthgate.h"
 #include "idleeventloop.h"
+#include "paintlog.h"
+#include "passhighlighter.h"
 #include "pythonhighlighter.h"
+#include "pythonrules.h"
 #include "pythonsyntaxhighlighterplugin.h"
 #include "replayhighlighter.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -45,6 +53,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <malloc.h>
 #include <memory>
@@ -496,6 +505,13 @@ std::array<Keystroke, typingStepCount> typeQuotesAtTheTop(const QString &file, c
 {
     const auto document = makeDocument(file);
     attach(Python, document.get(), host)->rehighlight();
+    // The first screen laid out, as an editor shows it: a plain-text layout
+    // that knows the width of the edited block alone looks at every block
+    // when that one gets narrower, highlighter or not.
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid() && block.blockNumber() < 50;
+         block = block.next())
+        layout->blockBoundingRect(block);
     QTextCursor cursor(document.get());
     cursor.insertText(QStringLiteral("\"\""));
     IdleEventLoop::run();
@@ -609,7 +625,7 @@ void measureUserFigures(int reps, const QString &corpus, const Variant &host)
         });
     }
     out << "typing \"\"\" at the top of the " << fileLines << "-line file and removing it ("
-        << reached << " blocks re-coloured):";
+        << reached << " blocks re-coloured within the keystrokes):";
     for (const bool backspaces : {false, true}) {
         out << (backspaces ? "; removing" : " typing") << " floor "
             << ms(medianTime(quoting[backspaces], Floor)) << ", PythonHighlighter "
@@ -636,6 +652,8 @@ void measureUserFigures(int reps, const QString &corpus, const Variant &host)
             document->setPlainText(big);
             if (!attachedFirst)
                 attach(side, document.get(), host)->rehighlight();
+            // What the highlighter leaves for the event loop is part of it.
+            IdleEventLoop::run();
             return timer.nsecsElapsed();
         });
         out << (attachedFirst ? " highlighter attached before setPlainText" : "; after it")
@@ -658,6 +676,238 @@ void measureUserFigures(int reps, const QString &corpus, const Variant &host)
         << " MB, floor " << fixed(heap[Floor] / 1e6, 1) << " MB, PythonHighlighter "
         << fixed(heap[Python] / 1e6, 1) << " MB, ratio " << ratioText(heap[Python], heap[Floor])
         << Qt::endl;
+}
+
+using PlainRecorder = PaintLog::Recording<QPlainTextEdit>;
+
+// A shown editor of its own for each measure, as a user has it.
+std::unique_ptr<PlainRecorder> shownEditor()
+{
+    auto editor = std::make_unique<PlainRecorder>();
+    editor->resize(800, 760);
+    editor->show();
+    return editor;
+}
+
+// Runs the event loop until the editor has ended one more paint than it had
+// ended before, a round at a time; false when none comes within a minute.
+bool waitForPaint(const PlainRecorder &editor, qsizetype paintsBefore)
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    while (editor.log.paints.size() <= paintsBefore) {
+        if (deadline.hasExpired(60000))
+            return false;
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents
+                                                            | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// From start to the end of the editor's paint.
+qint64 nanosecondsUntil(const PaintLog::Paint &paint, std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(paint.ended - start).count();
+}
+
+enum Opener { NoHighlighter, ToolkitPass, Plugin };
+constexpr int openerCount = 3;
+const char *const openerNames[openerCount]
+        = {"no highlighter", "the toolkit's pass", "PythonHighlighter"};
+
+// The formats a fresh colouring gives the text with the host's formats.
+QList<QList<QTextLayout::FormatRange>> freshFormats(const QString &text, const Variant &host)
+{
+    const auto document = makeDocument(text);
+    attach(Python, document.get(), host)->rehighlight();
+    return PaintLog::formatsOf(*document);
+}
+
+struct OpenedFile
+{
+    qint64 nanoseconds = 0;
+    // The first paint showed only right colours.
+    bool right = false;
+};
+
+// setPlainText() into a shown editor, until its first paint has ended.
+OpenedFile openInShownEditor(const QString &text, Opener opener,
+                             const QList<QList<QTextLayout::FormatRange>> &expected)
+{
+    static PythonSyntaxHighlighterPlugin plugin;
+    plugin.refreshFormats();
+    const auto editor = shownEditor();
+    if (!waitForPaint(*editor, 0))
+        qFatal("the editor is never painted");
+    if (opener == ToolkitPass)
+        new PassHighlighter(editor->document());
+    else if (opener == Plugin)
+        plugin.createSyntaxHighlighter(editor.get());
+    editor->log.expected = opener == Plugin ? expected : QList<QList<QTextLayout::FormatRange>>();
+    const qsizetype paints = editor->log.paints.size();
+    const auto start = std::chrono::steady_clock::now();
+    editor->setPlainText(text);
+    if (!waitForPaint(*editor, paints))
+        qFatal("no paint after setPlainText()");
+    const PaintLog::Paint &first = editor->log.paints.at(paints);
+    return {nanosecondsUntil(first, start), first.lastShown >= 0 && first.stale == 0};
+}
+
+// Opening a long file in a shown editor, against the same editor without a
+// highlighter and with one that returns at once past the first blocks.
+void measureOpening(int reps, const QString &corpus, const Variant &host, QStringList &summary)
+{
+    const int corpusLines = qMax(1, int(corpus.count(QLatin1Char('\n'))));
+    for (const int lines : {50000, 500000}) {
+        const QString file = firstLines(corpus.repeated(lines / corpusLines + 1), lines);
+        // Only the first paint's blocks are compared.
+        const QList<QList<QTextLayout::FormatRange>> expected
+                = freshFormats(firstLines(file, 200), host);
+        const int runs = lines > 100000 ? qMax(3, reps / 3) : reps;
+        std::array<QList<qint64>, openerCount> times;
+        QList<double> ratios;
+        QList<double> passRatios;
+        bool right = true;
+        for (int rep = 0; rep < runs; ++rep) {
+            std::array<qint64, openerCount> t{};
+            for (int k = 0; k < openerCount; ++k) {
+                const Opener opener = Opener((rep + k) % openerCount);
+                const OpenedFile opening = openInShownEditor(file, opener, expected);
+                t[opener] = opening.nanoseconds;
+                right = right && (opener != Plugin || opening.right);
+            }
+            for (int k = 0; k < openerCount; ++k)
+                times[k].append(t[k]);
+            ratios.append(double(t[Plugin]) / double(t[NoHighlighter]));
+            passRatios.append(double(t[ToolkitPass]) / double(t[NoHighlighter]));
+        }
+        out << "opening a " << lines << "-line file in a shown editor, until its first paint "
+            << "has ended (median of " << runs << "):";
+        for (int k = 0; k < openerCount; ++k)
+            out << (k ? ", " : " ") << openerNames[k] << ' ' << ms(medianOf(times[k]));
+        out << "; ratio " << fixed(medianOf(ratios)) << ", the toolkit's pass "
+            << fixed(medianOf(passRatios)) << "; first paint "
+            << (right ? "right" : "WITH STALE BLOCKS") << Qt::endl;
+        summary << QStringLiteral("open_ratio_%1=%2").arg(lines).arg(fixed(medianOf(ratios)))
+                << QStringLiteral("open_pass_ratio_%1=%2")
+                           .arg(lines)
+                           .arg(fixed(medianOf(passRatios)));
+    }
+}
+
+// A shown editor on a long file that begins with two quotes, coloured and
+// idle; the third quote is the keystroke to measure.
+std::unique_ptr<PlainRecorder>
+editorBeforeTheThirdQuote(const QString &file, const QString &withQuotes, const Variant &host)
+{
+    static PythonSyntaxHighlighterPlugin plugin;
+    plugin.refreshFormats();
+    auto editor = shownEditor();
+    plugin.createSyntaxHighlighter(editor.get());
+    editor->setPlainText(QStringLiteral("\"\"") + file);
+    IdleEventLoop::run();
+    editor->log.expected = freshFormats(withQuotes, host);
+    return editor;
+}
+
+// Typing """ at the top of a long file and jumping at once far below: the
+// paints that show a block the edit has not re-coloured yet, and what the
+// jump costs, from setting the scroll bar to the end of the first paint.
+void measureJump(int reps, const QString &corpus, const Variant &host, QStringList &summary)
+{
+    const int lines = 50000;
+    const int corpusLines = qMax(1, int(corpus.count(QLatin1Char('\n'))));
+    const QString file = firstLines(corpus.repeated(lines / corpusLines + 1), lines);
+    const QString withQuotes = QStringLiteral("\"\"\"") + file;
+    const BlockColourer engine(PythonRules::table(), PythonRules::delimiters());
+    BlockColourer::Colouring colouring;
+    for (const int target : {2000, 10000, 19970}) {
+        QList<qint64> jumps;
+        QList<qint64> stale;
+        QList<qint64> fullRules;
+        QList<qint64> scan;
+        int shown = 0;
+        for (int rep = 0; rep < qMax(1, reps / 3); ++rep) {
+            const auto editor = editorBeforeTheThirdQuote(file, withQuotes, host);
+            QTextCursor cursor(editor->document());
+            cursor.setPosition(2);
+            cursor.insertText(QStringLiteral("\""));
+            const qsizetype paints = editor->log.paints.size();
+            const auto start = std::chrono::steady_clock::now();
+            editor->verticalScrollBar()->setValue(target);
+            if (!waitForPaint(*editor, paints))
+                qFatal("no paint after the jump");
+            const PaintLog::Paint first = editor->log.paints.at(paints);
+            jumps.append(nanosecondsUntil(first, start));
+            IdleEventLoop::run();
+            stale.append(editor->log.stalePaints(paints));
+
+            // The same blocks, from the first one the keystroke left down to
+            // the last one shown, coloured by the engine with the full rules
+            // and their states found by the scan alone, each from the state
+            // the block before ends in; the toolkit's part not counted.
+            shown = first.lastShown - first.firstShown + 1;
+            QStringList texts;
+            for (QTextBlock block
+                 = editor->document()->findBlockByNumber(CascadeSlicer::blockBudget + 1);
+                 block.isValid() && block.blockNumber() <= first.lastShown; block = block.next())
+                texts.append(block.text());
+            const BlockState before = BlockState(
+                    editor->document()->findBlockByNumber(CascadeSlicer::blockBudget).userState());
+            QElapsedTimer timer;
+            timer.start();
+            BlockState state = before;
+            for (const QString &text : std::as_const(texts)) {
+                engine.colour(text, state, colouring);
+                state = colouring.blockState;
+            }
+            fullRules.append(timer.nsecsElapsed());
+            timer.start();
+            state = before;
+            for (const QString &text : std::as_const(texts))
+                state = engine.endState(text, state, colouring);
+            scan.append(timer.nsecsElapsed());
+        }
+        out << "typing \"\"\" at the top of a " << lines << "-line file and jumping to line "
+            << target << " (median of " << jumps.size() << "): paints with a stale block "
+            << medianOf(stale) << ", the jump until its first paint has ended "
+            << ms(medianOf(jumps)) << "; the " << (target + shown - CascadeSlicer::blockBudget - 1)
+            << " blocks from the first one left by the keystroke to the last one shown: the "
+            << "engine's full rules " << ms(medianOf(fullRules)) << ", the scan alone "
+            << ms(medianOf(scan)) << Qt::endl;
+        summary << QStringLiteral("stale_paints_%1=%2").arg(target).arg(medianOf(stale));
+    }
+}
+
+// The paints of a shown editor while the event loop drains what typing """ at
+// the top of a long file left, where nothing shown changes after the edit.
+void measureDrain(const QString &corpus, const Variant &host, QStringList &summary)
+{
+    const int lines = 50000;
+    const int corpusLines = qMax(1, int(corpus.count(QLatin1Char('\n'))));
+    const QString file = firstLines(corpus.repeated(lines / corpusLines + 1), lines);
+    const auto editor = editorBeforeTheThirdQuote(file, QStringLiteral("\"\"\"") + file, host);
+    const qsizetype paints = editor->log.paints.size();
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(2);
+    cursor.insertText(QStringLiteral("\""));
+    // The paint of the edit itself comes first.
+    if (!waitForPaint(*editor, paints))
+        qFatal("no paint after the edit");
+    IdleEventLoop::run();
+    editor->log.paints.remove(0, paints + 1);
+    out << "typing \"\"\" at the top of a " << lines
+        << "-line file shown at the top: " << editor->log.paints.size()
+        << " paints after the edit's own while the event loop drains, " << editor->log.stalePaints()
+        << " of them with a stale block" << Qt::endl;
+    summary << QStringLiteral("drain_paints=%1").arg(editor->log.paints.size());
+}
+
+void measureEditor(int reps, const QString &corpus, const Variant &host, QStringList &summary)
+{
+    measureOpening(reps, corpus, host, summary);
+    measureJump(reps, corpus, host, summary);
+    measureDrain(corpus, host, summary);
 }
 
 // Figures of earlier versions of this benchmark, on documents of their own.
@@ -711,6 +961,7 @@ int main(int argc, char *argv[])
     bool callgrind = false;
     bool fullOnly = false;
     bool typingOnly = false;
+    bool editorOnly = false;
     QStringList files;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -722,10 +973,13 @@ int main(int argc, char *argv[])
             fullOnly = true;
         } else if (args.at(i) == QLatin1String("--typing")) {
             typingOnly = true;
+        } else if (args.at(i) == QLatin1String("--editor")) {
+            editorOnly = true;
         } else if (args.at(i) == QLatin1String("--growth")) {
             return GrowthGate::run(out);
         } else if (args.at(i).startsWith(QLatin1Char('-'))) {
-            out << "usage: pythonhighlighter-bench [--reps N] [--full | --typing] [--callgrind] "
+            out << "usage: pythonhighlighter-bench [--reps N] [--full | --typing | --editor] "
+                   "[--callgrind] "
                    "[FILE.py...]\n"
                    "       pythonhighlighter-bench --growth"
                 << Qt::endl;
@@ -794,8 +1048,11 @@ int main(int argc, char *argv[])
 #endif
 
     QStringList summary;
-    if (typingOnly) {
-        measureTyping(reps, corpus, variants.last(), summary);
+    if (typingOnly || editorOnly) {
+        if (typingOnly)
+            measureTyping(reps, corpus, variants.last(), summary);
+        else
+            measureEditor(reps, corpus, variants.last(), summary);
         out << summary.join(QLatin1Char(' ')) << Qt::endl;
         return 0;
     }
@@ -813,6 +1070,7 @@ int main(int argc, char *argv[])
     if (!fullOnly) {
         measureUserFigures(reps, corpus, variants.last());
         measureTyping(reps, corpus, variants.last(), summary);
+        measureEditor(reps, corpus, variants.last(), summary);
         measureOtherFigures(reps, variants.last());
     }
     out << summary.join(QLatin1Char(' ')) << Qt::endl;

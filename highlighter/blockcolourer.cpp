@@ -46,6 +46,15 @@ void BlockColourer::colour(QStringView text, BlockState startState, Colouring &c
     colourTerminated(QStringView(copy.data(), text.size()), startState, colouring);
 }
 
+BlockState BlockColourer::endState(QStringView text, BlockState startState,
+                                   Colouring &colouring) const
+{
+    if (text.isEmpty())
+        return startState;
+    strings.scan(text, startState, colouring.strings);
+    return colouring.strings.endState;
+}
+
 void BlockColourer::colourTerminated(QStringView text, BlockState startState,
                                      Colouring &colouring) const
 {

@@ -68,6 +68,11 @@ public:
             colourTerminated(text, startState, colouring);
     }
 
+    // The state text that begins in startState ends in, as colour() gives
+    // it, found by the scan of strings and comments alone: a small part of
+    // the cost of colouring. Touches nothing but colouring's buffers.
+    BlockState endState(QStringView text, BlockState startState, Colouring &colouring) const;
+
 private:
     // text must be followed by a null code unit.
     void colourTerminated(QStringView text, BlockState startState, Colouring &colouring) const;

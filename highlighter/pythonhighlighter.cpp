@@ -3,8 +3,11 @@
 
 #include "pythonhighlighter.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QMutex>
+#include <QTextLayout>
+#include <QWidget>
 
 using namespace Pysh;
 
@@ -61,19 +64,22 @@ colourerFor(const QList<PythonHighlighter::HighlightingRule> &rules,
 
 } // namespace
 
-PythonHighlighter::PythonHighlighter(QTextDocument *document, const FormatMap *formats)
+PythonHighlighter::PythonHighlighter(QTextDocument *document, const FormatMap *formats,
+                                     QWidget *editor)
     : QSyntaxHighlighter(static_cast<QObject *>(document))
     , formats(formats)
     , rules()
     , triSingleQuote()
     , triDoubleQuote()
-    , slicer(this)
+    , slicer(this, editor)
 {
     // The slicer sees each edit before the toolkit colours it.
     slicer.setDocument(document);
     initialize();
     colourer = colourerFor(rules, {&triSingleQuote, &triDoubleQuote});
     readFormats();
+    if (QWidget *viewport = slicer.viewport())
+        viewport->installEventFilter(this);
 }
 
 PythonHighlighter::~PythonHighlighter() = default;
@@ -108,15 +114,32 @@ void PythonHighlighter::timerEvent(QTimerEvent *event)
         QSyntaxHighlighter::timerEvent(event);
 }
 
+bool PythonHighlighter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == slicer.viewport())
+        slicer.beforePaint();
+    return QSyntaxHighlighter::eventFilter(watched, event);
+}
+
 void PythonHighlighter::highlightPythonBlock(const QString &text)
 {
+    const int previous = previousBlockState();
+    if (slicer.inRun()) {
+        if (slicer.leavesForLater(currentBlock(), currentBlockState()))
+            return;
+    } else if (previous == -1) {
+        // The toolkit's first pass over a document it was given begins at
+        // its first block: with text, the toolkit ignores edits until its
+        // first, whole colouring; empty, its first edit is there.
+        slicer.toolkitColours(document());
+    }
     if (!formatsRead.isSharedWith(*formats))
         readFormats();
 
     // A blank line takes over the state before it, so that a string open
     // above it stays open below it, and the toolkit carries a change of state
     // past it.
-    colourer->colour(text, BlockState(previousBlockState()), colouring);
+    colourer->colour(text, BlockState(previous), colouring);
     const int state = int(colouring.blockState);
     // Asked only within an edit: a full colouring pays nothing for it.
     setCurrentBlockState(slicer.inRun()
@@ -146,6 +169,67 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
         colouring = {};
 }
 
+bool PythonHighlighter::colourOnItsOwn(QTextBlock block)
+{
+    if (!formatsRead.isSharedWith(*formats))
+        readFormats();
+    const QTextBlock previous = block.previous();
+    const QString text = block.text();
+    colourer->colour(text, BlockState(previous.isValid() ? previous.userState() : -1), colouring);
+
+    // The ranges as the toolkit makes them of what setFormat() was given:
+    // one per run of an equal format, none where the format is empty, and an
+    // input method's text being composed keeps its own ranges, the others
+    // moved past it.
+    QTextLayout *layout = block.layout();
+    const int preeditStart = layout->preeditAreaPosition();
+    const int preeditLength = int(layout->preeditAreaText().size());
+    QList<QTextLayout::FormatRange> ranges;
+    if (preeditLength != 0) {
+        ranges = layout->formats();
+        ranges.removeIf([=](const QTextLayout::FormatRange &range) {
+            return range.start < preeditStart
+                    || range.start + range.length > preeditStart + preeditLength;
+        });
+    }
+    ranges.reserve(ranges.size() + qsizetype(colouring.runs.size()));
+    qsizetype start = 0;
+    for (auto run = colouring.runs.cbegin(); run != colouring.runs.cend();) {
+        const quint8 format = formatOfState[run->state];
+        while (run != colouring.runs.cend() && formatOfState[run->state] == format)
+            ++run;
+        const qsizetype end = (run - 1)->end;
+        if (!emptyFormats.at(format)) {
+            QTextLayout::FormatRange range{int(start), int(end - start),
+                                           distinctFormats.at(format)};
+            if (preeditLength != 0) {
+                if (range.start >= preeditStart)
+                    range.start += preeditLength;
+                else if (range.start + range.length >= preeditStart)
+                    range.length += preeditLength;
+            }
+            ranges.append(range);
+        }
+        start = end;
+    }
+    const bool changed = ranges != layout->formats();
+    if (changed)
+        layout->setFormats(ranges);
+    if (block.userState() != int(colouring.blockState))
+        block.setUserState(int(colouring.blockState));
+
+    if (text.size() > 16384)
+        colouring = {};
+    return changed;
+}
+
+int PythonHighlighter::scannedState(const QTextBlock &block)
+{
+    const QTextBlock previous = block.previous();
+    return int(colourer->endState(
+            block.text(), BlockState(previous.isValid() ? previous.userState() : -1), colouring));
+}
+
 bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRule &rule)
 {
     colourer->colour(text, BlockState(previousBlockState()), colouring);
@@ -164,12 +248,15 @@ void PythonHighlighter::readFormats()
 {
     formatsRead = *formats;
     distinctFormats.clear();
+    emptyFormats.clear();
+    const QTextCharFormat none;
     for (int state = 0; state < Pysh::stateCount; ++state) {
         const QTextCharFormat format = formatsRead.value(State(state));
         qsizetype index = distinctFormats.indexOf(format);
         if (index < 0) {
             index = distinctFormats.size();
             distinctFormats.append(format);
+            emptyFormats.append(format == none);
         }
         formatOfState[size_t(state)] = quint8(index);
     }

@@ -78,9 +78,10 @@ static_assert(Pysh::engineState(PythonSyntaxHighlighterPlugin::State(Pysh::state
 // toolkit's blocks and gives its runs their formats.
 //
 // The re-colouring that an edit sets off below itself is done within the edit
-// for Pysh::CascadeSlicer::blockBudget blocks, and the rest of it from the
-// event loop: until then, the blocks past that budget keep the colours and
-// states of before the edit.
+// for Pysh::CascadeSlicer::blockBudget blocks, and so are the first blocks of
+// new text; the rest follows from the event loop, and before the editor the
+// highlighter was made for paints it. Until then, the blocks past that budget
+// keep the colours and states of before the edit, or none.
 class PythonHighlighter : public QSyntaxHighlighter
 {
 public:
@@ -97,17 +98,20 @@ public:
     };
 
     // The format map must outlive the highlighter; it is read at every use.
-    PythonHighlighter(QTextDocument *document, const FormatMap *formats);
+    // editor, a QPlainTextEdit or a QTextEdit showing the document, or null,
+    // is watched while it lives: what it shows is coloured before it paints.
+    PythonHighlighter(QTextDocument *document, const FormatMap *formats, QWidget *editor = nullptr);
     ~PythonHighlighter() override;
 
-    // True while blocks below an edit wait for the event loop to re-colour
-    // them.
+    // True while blocks wait for the event loop to colour them.
     bool hasPendingColouring() const;
 
 protected:
     void highlightBlock(const QString &text) override;
     // The slicer's timer: the next slice of a re-colouring.
     void timerEvent(QTimerEvent *event) override;
+    // The editor's paints, which the blocks they show must not wait for.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void initialize();
     void highlightPythonBlock(const QString &text);
@@ -128,7 +132,17 @@ protected:
     std::shared_ptr<const Pysh::BlockColourer> colourer;
 
 private:
+    friend class Pysh::CascadeSlicer;
+
     void readFormats();
+    // Colours block from the state stored before it as highlightBlock() does,
+    // but on its own, away from the toolkit: its formats go straight into the
+    // block's layout, which is not told, and its state into the block. True
+    // when the formats changed.
+    bool colourOnItsOwn(QTextBlock block);
+    // The state block ends in from the state stored before it, found by the
+    // scan of strings alone.
+    int scannedState(const QTextBlock &block);
 
     Pysh::BlockColourer::Colouring colouring;
 
@@ -142,6 +156,9 @@ private:
     // States of equal formats colour as one run.
     std::array<quint8, Pysh::stateCount> formatOfState{};
     QList<QTextCharFormat> distinctFormats;
+    // Whether each of them is the empty format, which the toolkit stores no
+    // range for.
+    QList<bool> emptyFormats;
 };
 
 #endif // PYTHONHIGHLIGHTER_H

@@ -4,6 +4,7 @@
 #include "pythonsyntaxhighlighterplugin.h"
 
 #include "cfg.h"
+#include "librarypin.h"
 #include "pythonhighlighter.h"
 #include "sharedformatshighlighter.h"
 
@@ -11,23 +12,7 @@
 #include <QTextEdit>
 #include <QThread>
 
-#include <dlfcn.h>
-
 using namespace Pysh;
-
-namespace {
-// Keeps the file that holds this code mapped until the process ends: a later
-// dlclose(), Qt's unloading included, leaves it in place. Nothing here ever
-// drops the reference, since no code of the library may run once the last
-// one is gone. Built into an executable, this pins nothing that could leave.
-void keepLibraryLoaded()
-{
-    Dl_info info;
-    if (::dladdr(&PythonSyntaxHighlighterPlugin::staticMetaObject, &info) && info.dli_fname
-        && *info.dli_fname)
-        ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-} // namespace
 
 PythonSyntaxHighlighterPlugin::PythonSyntaxHighlighterPlugin()
     : formats(std::make_shared<QMap<State, QTextCharFormat>>())
@@ -42,10 +27,11 @@ PythonSyntaxHighlighterPlugin::~PythonSyntaxHighlighterPlugin()
     // than this one may still be running the last few instructions of its
     // deletion, after it stopped counting, while this thread goes on to
     // unload: an object destroyed outside its highlighters' thread pins
-    // whether they are gone or not.
+    // whether they are gone or not, and so does a highlighter deleted
+    // outside the thread it was made in.
     if (SharedFormatsHighlighter::anyAlive()
         || (highlighterThread && highlighterThread != QThread::currentThread()))
-        keepLibraryLoaded();
+        LibraryPin::holdForGood();
 }
 
 QString PythonSyntaxHighlighterPlugin::getLanguageName() const
@@ -69,8 +55,9 @@ QSyntaxHighlighter *PythonSyntaxHighlighterPlugin::createSyntaxHighlighter(QWidg
     // Editors, and so highlighters, live in the GUI thread alone.
     highlighterThread = QThread::currentThread();
 
-    // The document becomes the highlighter's parent.
-    return new SharedFormatsHighlighter(document, formats);
+    // The document becomes the highlighter's parent; the editor is watched
+    // for its paints.
+    return new SharedFormatsHighlighter(document, formats, editor);
 }
 
 QString PythonSyntaxHighlighterPlugin::previewSampleCode() const

@@ -3,6 +3,10 @@
 
 #include "sharedformatshighlighter.h"
 
+#include "librarypin.h"
+
+#include <QThread>
+
 #include <new>
 
 using namespace Pysh;
@@ -10,9 +14,20 @@ using namespace Pysh;
 std::atomic<int> SharedFormatsHighlighter::allocated{0};
 
 SharedFormatsHighlighter::SharedFormatsHighlighter(
-        QTextDocument *document, std::shared_ptr<const PythonHighlighter::FormatMap> formats)
-    : PythonHighlighter(document, formats.get()), sharedFormats(std::move(formats))
+        QTextDocument *document, std::shared_ptr<const PythonHighlighter::FormatMap> formats,
+        QWidget *editor)
+    : PythonHighlighter(document, formats.get(), editor)
+    , sharedFormats(std::move(formats))
+    , madeIn(QThread::currentThread())
 { }
+
+// The thread the plugin object counts on is the one the highlighters are
+// made in: it cannot tell when another one has left the library's code.
+SharedFormatsHighlighter::~SharedFormatsHighlighter()
+{
+    if (QThread::currentThread() != madeIn)
+        LibraryPin::holdForGood();
+}
 
 // Counted from the allocation, so that a constructor that throws, after
 // which the storage is freed without a destructor, leaves the count right.

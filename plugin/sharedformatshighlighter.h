@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <memory>
 
+class QThread;
+
 namespace Pysh {
 
 // The highlighter the plugin object hands out. It holds its own share of the
@@ -23,7 +25,11 @@ class SharedFormatsHighlighter : public PythonHighlighter
 {
 public:
     SharedFormatsHighlighter(QTextDocument *document,
-                             std::shared_ptr<const PythonHighlighter::FormatMap> formats);
+                             std::shared_ptr<const PythonHighlighter::FormatMap> formats,
+                             QWidget *editor);
+    // Deleted in another thread than it was made in, where the plugin object
+    // and its unloading are, it pins the library before it stops counting.
+    ~SharedFormatsHighlighter() override;
 
     static void *operator new(std::size_t size);
     static void operator delete(void *storage);
@@ -33,6 +39,7 @@ public:
 
 private:
     const std::shared_ptr<const PythonHighlighter::FormatMap> sharedFormats;
+    QThread *const madeIn;
 
     static std::atomic<int> allocated;
 };

@@ -30,7 +30,25 @@
 //   deleteelsewhere     delete the plugin object in a thread of its own
 //   events              run what is queued for the GUI thread until it is idle,
 //                       and check the colours
+//   fresh               check every document against a fresh colouring
 //   load                load the plugin again, with new highlighters
+//   arm-SIGNAL-TARGET   the first time SIGNAL comes (update: of the first
+//                       document's layout; updaterequest: of the plain-text
+//                       editor; contentschanged: of the first document),
+//                       its handler deletes TARGET: highlighters, documents
+//                       (each editor given a new one, the old one deleted),
+//                       editors, plugin (the object), or unloads (unload)
+//   fired, notfired     check that the armed handler has run, or not yet
+//   nestedtyping        lengthen the plain-text editor's document and open a
+//                       string at its top; then from its updateRequest(), a
+//                       few times, a nested event loop in which a string is
+//                       opened near the top, further down each time
+//   setdocument         move each highlighter to a document of its own with
+//                       QSyntaxHighlighter::setDocument(), edit that, move it
+//                       back and edit again
+//   deleteinworker      a highlighter whose document is moved to a thread of
+//                       its own and deleted there, before the plugin unloads
+//   workerwhileunloading the same, deleted there while the plugin unloads
 // Exits 0 when every check passes; otherwise prints what failed and exits 1.
 //
 // The program is the host: it links the stand-in host and exports its
@@ -43,7 +61,9 @@
 #include "offscreenenvironment.h"
 #include "syntaxhighlighterplugin.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPlainTextEdit>
@@ -54,6 +74,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -290,6 +311,22 @@ public:
                 if (highlighter)
                     qDeleteAll(highlighter->children());
             }
+        } else if (name == QLatin1String("fresh")) {
+            checkFresh(QStringLiteral("once the event loop is idle"));
+        } else if (name.startsWith(QLatin1String("arm-"))) {
+            arm(name.section(QLatin1Char('-'), 1, 1), name.section(QLatin1Char('-'), 2, 2));
+        } else if (name == QLatin1String("fired")) {
+            check(armedFired, QStringLiteral("the armed handler never ran"));
+        } else if (name == QLatin1String("notfired")) {
+            check(!armedFired, QStringLiteral("the armed handler ran"));
+        } else if (name == QLatin1String("nestedtyping")) {
+            typeInNestedLoops();
+        } else if (name == QLatin1String("setdocument")) {
+            moveHighlighters();
+        } else if (name == QLatin1String("deleteinworker")) {
+            deleteInWorker(false);
+        } else if (name == QLatin1String("workerwhileunloading")) {
+            deleteInWorker(true);
         } else {
             failures.append(QStringLiteral("unknown step ") + name);
         }
@@ -393,7 +430,7 @@ private:
         checkColours(QStringLiteral("after a string was opened"), colouredAtOnce);
         for (QTextDocument *document : std::as_const(documents)) {
             const QTextBlock far = document->lastBlock().previous();
-            check(HostFormatRuns::runsOf(far).startsWith(QLatin1String("Keyword")),
+            check(!HostFormatRuns::runsOf(far).startsWith(QLatin1String("String")),
                   QStringLiteral("the string was coloured to the end at once"));
         }
     }
@@ -431,6 +468,184 @@ private:
         unloaded = true;
     }
 
+    // Every block as a fresh document of the same text is coloured, by a
+    // highlighter of the plugin's own.
+    void checkFresh(const QString &when)
+    {
+        if (!highlighting || !instance) {
+            failures.append(QStringLiteral("fresh needs the plugin loaded"));
+            return;
+        }
+        for (QTextDocument *document : std::as_const(documents)) {
+            QPlainTextEdit fresh(document->toPlainText());
+            highlighting->createSyntaxHighlighter(&fresh)->rehighlight();
+            for (QTextBlock block = document->begin(), other = fresh.document()->begin();
+                 block.isValid() && other.isValid(); block = block.next(), other = other.next()) {
+                if (HostFormatRuns::runsOf(block) != HostFormatRuns::runsOf(other)
+                    || block.userState() != other.userState()) {
+                    failures.append(QStringLiteral("%1: block %2 coloured %3 state %4, fresh %5 "
+                                                   "state %6")
+                                            .arg(when)
+                                            .arg(block.blockNumber())
+                                            .arg(HostFormatRuns::runsOf(block))
+                                            .arg(block.userState())
+                                            .arg(HostFormatRuns::runsOf(other))
+                                            .arg(other.userState()));
+                    return;
+                }
+            }
+        }
+    }
+
+    void deleteTarget(const QString &target)
+    {
+        if (target == QLatin1String("highlighters")) {
+            for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters))
+                delete highlighter.data();
+        } else if (target == QLatin1String("documents")) {
+            // Each editor deletes the document it owns when given another.
+            documents.clear();
+            for (const std::unique_ptr<QWidget> &editor : editors) {
+                if (auto *plain = qobject_cast<QPlainTextEdit *>(editor.get())) {
+                    plain->setDocument(nullptr);
+                    documents.append(plain->document());
+                } else if (auto *rich = qobject_cast<QTextEdit *>(editor.get())) {
+                    rich->setDocument(nullptr);
+                    documents.append(rich->document());
+                }
+            }
+        } else if (target == QLatin1String("editors")) {
+            editors.clear();
+            documents.clear();
+        } else if (target == QLatin1String("plugin")) {
+            objectDies();
+            pluginThread->run([this] { delete instance.data(); });
+        } else if (target == QLatin1String("unload")) {
+            unload();
+        } else {
+            failures.append(QStringLiteral("unknown target ") + target);
+        }
+    }
+
+    // The handler deletes its target once, whatever slot of the host or
+    // library is running when it comes; it stays connected.
+    void arm(const QString &signal, const QString &target)
+    {
+        const auto handler = [this, target] {
+            if (armedFired)
+                return;
+            armedFired = true;
+            deleteTarget(target);
+        };
+        QObject *context = &armedContext;
+        if (documents.isEmpty() || editors.empty()) {
+            failures.append(QStringLiteral("arm needs documents and editors"));
+        } else if (signal == QLatin1String("update")) {
+            QObject::connect(documents.constFirst()->documentLayout(),
+                             &QAbstractTextDocumentLayout::update, context, handler);
+        } else if (signal == QLatin1String("updaterequest")) {
+            QObject::connect(qobject_cast<QPlainTextEdit *>(editors.front().get()),
+                             &QPlainTextEdit::updateRequest, context, handler);
+        } else if (signal == QLatin1String("contentschanged")) {
+            QObject::connect(documents.constFirst(), &QTextDocument::contentsChanged, context,
+                             handler);
+        } else {
+            failures.append(QStringLiteral("unknown signal ") + signal);
+        }
+    }
+
+    // Keystrokes that a handler lets through while it waits in an event loop
+    // of its own, as a modal dialog does, each opening a string.
+    void typeInNestedLoops()
+    {
+        auto *plain
+                = editors.empty() ? nullptr : qobject_cast<QPlainTextEdit *>(editors.front().get());
+        if (!plain) {
+            failures.append(QStringLiteral("nestedtyping needs the plain-text editor"));
+            return;
+        }
+        // More than two slices of work below the top, pending while the
+        // handlers run.
+        QTextDocument *document = plain->document();
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("if x:\n").repeated(3 * longDocument));
+        QTextCursor(document).insertText(stringOpening);
+        int typed = 0;
+        const QMetaObject::Connection connection
+                = QObject::connect(plain, &QPlainTextEdit::updateRequest, &armedContext, [&] {
+                      if (typed == 5)
+                          return;
+                      const int block = 10 * ++typed;
+                      QEventLoop loop;
+                      QTimer::singleShot(0, &loop, [&] {
+                          QTextCursor(document->findBlockByNumber(block)).insertText(stringOpening);
+                          loop.quit();
+                      });
+                      loop.exec();
+                  });
+        IdleEventLoop::run();
+        QObject::disconnect(connection);
+        check(typed == 5, QStringLiteral("the nested loops typed %1 times").arg(typed));
+    }
+
+    // Each highlighter to a document of its own and back, editing each.
+    void moveHighlighters()
+    {
+        std::vector<std::unique_ptr<QTextDocument>> others;
+        for (const QPointer<QSyntaxHighlighter> &highlighter : std::as_const(highlighters)) {
+            if (!highlighter)
+                continue;
+            QTextDocument *own = highlighter->document();
+            auto &other = others.emplace_back(std::make_unique<QTextDocument>());
+            other->setDocumentLayout(new QPlainTextDocumentLayout(other.get()));
+            other->setPlainText(QStringLiteral("if x:\n").repeated(longDocument));
+            highlighter->setDocument(other.get());
+            IdleEventLoop::run();
+            QTextCursor(other.get()).insertText(stringOpening);
+            highlighter->setDocument(own);
+            IdleEventLoop::run();
+        }
+        edit();
+    }
+
+    // Deleted in a thread of its own, which the library's code of the
+    // deletion runs in to its last instruction: once it is done there, or
+    // while the plugin object is deleted and the library unloaded here.
+    void deleteInWorker(bool whileUnloading)
+    {
+        if (!highlighting) {
+            failures.append(QStringLiteral("the plugin is not loaded"));
+            return;
+        }
+        auto *document = new QTextDocument;
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        document->setPlainText(QStringLiteral("if x:\n").repeated(30));
+        {
+            // Made for an editor that is gone before the document moves.
+            QPlainTextEdit view;
+            view.setDocument(document);
+            highlighting->createSyntaxHighlighter(&view)->rehighlight();
+            view.setDocument(nullptr);
+        }
+
+        QThread worker;
+        worker.start();
+        document->moveToThread(&worker);
+        pinned = true;
+        std::atomic<bool> deleted = false;
+        QMetaObject::invokeMethod(document, [document, &deleted] {
+            delete document;
+            deleted = true;
+        });
+        if (whileUnloading)
+            unload();
+        while (!deleted)
+            QThread::yieldCurrentThread();
+        worker.quit();
+        worker.wait();
+    }
+
     // The last highlighter's child hears that no highlighter is left while
     // that highlighter is still being destroyed, in the library's code.
     void unloadFromChild()
@@ -460,6 +675,9 @@ private:
     QList<QTextDocument *> documents;
     QList<QPointer<QSyntaxHighlighter>> highlighters;
     int edits = 0;
+    // The receiver of the armed handlers, which outlives them all.
+    QObject armedContext;
+    bool armedFired = false;
     // More blocks than an edit re-colours at once, and some of those.
     static constexpr int longDocument = 1200;
     static constexpr int colouredAtOnce = 900;

@@ -55,14 +55,20 @@ QString result(const BlockColourer::Colouring &colouring)
             + QString::number(int(colouring.blockState));
 }
 
+// Each block's result, with the end state that the scan alone gives where
+// that differs from the colouring's.
 QStringList colourBlocks(const QString &text)
 {
     QStringList results;
     BlockColourer::Colouring colouring;
+    BlockColourer::Colouring scanned;
     BlockState state = BlockState::Unset;
     for (const QString &block : text.split(QLatin1Char('\n'))) {
+        const BlockState alone = engine().endState(block, state, scanned);
         engine().colour(block, state, colouring);
         results.append(result(colouring));
+        if (alone != colouring.blockState)
+            results.last() += QStringLiteral(" (the scan alone ends in %1)").arg(int(alone));
         state = colouring.blockState;
     }
     return results;
@@ -116,6 +122,7 @@ void tst_BlockColourer::emptyBlockKeepsItsStartState()
     engine().colour(QStringView(), startState, colouring);
     QCOMPARE(result(colouring), QStringLiteral("- | %1").arg(int(startState)));
     QVERIFY(colouring.strings.spans.empty());
+    QCOMPARE(engine().endState(QStringView(), startState, colouring), startState);
 }
 
 // A text need not be a string of its own: it may be a slice of a larger one,
@@ -191,6 +198,7 @@ void tst_BlockColourer::randomTextAgreesWithReference()
     };
     QRandomGenerator random(20261225);
     BlockColourer::Colouring colouring;
+    BlockColourer::Colouring scanned;
     for (int i = 0; i < 20000; ++i) {
         QString text;
         for (int n = random.bounded(16); n > 0; --n)
@@ -199,14 +207,18 @@ void tst_BlockColourer::randomTextAgreesWithReference()
         engine().colour(text, BlockState(startState), colouring);
         const ReferenceColouring::Block expected = ReferenceColouring::colour(text, startState);
         if (statesOf(colouring) != expected.states
-            || int(colouring.blockState) != expected.blockState) {
-            QFAIL(qPrintable(QStringLiteral("after state %1: \"%2\"\n   actual:   %3\n   "
-                                            "expected: %4 | %5")
-                                     .arg(startState)
-                                     .arg(text)
-                                     .arg(result(colouring),
-                                          runLengths(expected.states, &ColouringRows::stateName))
-                                     .arg(expected.blockState)));
+            || int(colouring.blockState) != expected.blockState
+            || int(engine().endState(text, BlockState(startState), scanned))
+                    != expected.blockState) {
+            QFAIL(qPrintable(
+                    QStringLiteral("after state %1: \"%2\"\n   actual:   %3 (the scan "
+                                   "alone: %4)\n   expected: %5 | %6")
+                            .arg(startState)
+                            .arg(text)
+                            .arg(result(colouring))
+                            .arg(int(engine().endState(text, BlockState(startState), scanned)))
+                            .arg(runLengths(expected.states, &ColouringRows::stateName))
+                            .arg(expected.blockState)));
         }
     }
 }

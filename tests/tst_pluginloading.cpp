@@ -371,6 +371,51 @@ void tst_PluginLoading::carelessHost_data()
             // Nothing a host may delete holds what the highlighters read.
             {"children deleted, deleted, edited, unloaded, edited", "gui",
              "deletechildren,delete,edit,unload,edit"},
+            // A slice tells the host nothing while it runs: the handlers of
+            // the layout's update() and the editor's updateRequest() that it
+            // sets off run from the event loop, and contentsChanged() comes
+            // from edits alone (where the toolkit itself does not survive a
+            // document or editor deleted from it).
+            {"slice: highlighters deleted from update()", "gui",
+             "cascade,arm-update-highlighters,events,fired,edit,events"},
+            {"slice: documents deleted from update()", "gui",
+             "cascade,arm-update-documents,events,fired,edit,events"},
+            {"slice: editors deleted from update()", "gui",
+             "cascade,arm-update-editors,events,fired,edit,events"},
+            {"slice: plugin object deleted from update()", "gui",
+             "cascade,arm-update-plugin,events,fired,edit,events"},
+            {"slice: unloaded from update()", "gui",
+             "cascade,arm-update-unload,events,fired,edit,events"},
+            {"slice: highlighters deleted from updateRequest()", "gui",
+             "cascade,arm-updaterequest-highlighters,events,fired,edit,events"},
+            {"slice: documents deleted from updateRequest()", "gui",
+             "cascade,arm-updaterequest-documents,events,fired,edit,events"},
+            {"slice: editors deleted from updateRequest()", "gui",
+             "cascade,arm-updaterequest-editors,events,fired,edit,events"},
+            {"slice: plugin object deleted from updateRequest()", "gui",
+             "cascade,arm-updaterequest-plugin,events,fired,edit,events"},
+            {"slice: unloaded from updateRequest()", "gui",
+             "cascade,arm-updaterequest-unload,events,fired,edit,events"},
+            {"slice: highlighters deleted from contentsChanged()", "gui",
+             "cascade,arm-contentschanged-highlighters,events,notfired,edit,fired,events"},
+            {"slice: plugin object deleted from contentsChanged()", "gui",
+             "cascade,arm-contentschanged-plugin,events,notfired,edit,fired,events"},
+            {"slice: unloaded from contentsChanged()", "gui",
+             "cascade,arm-contentschanged-unload,events,notfired,edit,fired,events"},
+            {"QThread: slice: unloaded from update()", "qthread",
+             "cascade,arm-update-unload,events,fired,edit,events"},
+            // Keystrokes in a nested event loop during a slice's repaint are
+            // edits like any other.
+            {"slice: typed in nested event loops", "gui", "cascade,nestedtyping,fresh"},
+            {"highlighters moved to other documents and back", "gui",
+             "setdocument,events,edit,events,fresh"},
+            // A highlighter deleted in another thread than its own pins the
+            // library before it stops counting: that thread may still be in
+            // the library's code when this one unloads.
+            {"deleted in a worker, then unloaded", "gui",
+             "deletehighlighters,deleteinworker,unload"},
+            {"deleted in a worker while unloading", "gui",
+             "deletehighlighters,workerwhileunloading"},
     };
     for (const auto &row : rows)
         QTest::newRow(row.name) << QString::fromLatin1(row.thread)

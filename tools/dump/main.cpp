@@ -219,8 +219,8 @@ int main(int argc, char *argv[])
         }
         end.movePosition(QTextCursor::End);
         end.insertText(text->mid(done, cut - done));
-        // New blocks are coloured at once; whatever the highlighter left for
-        // later is done before anything is read.
+        // The highlighter colours the first new blocks at once and leaves the
+        // rest to the event loop, which has done it before anything is read.
         IdleEventLoop::run();
         done = cut;
         const bool complete = done >= text->size();
