@@ -434,6 +434,36 @@ qreal meanLightness(const QImage &image)
     }
     return qreal(sum) / (qreal(image.width()) * image.height());
 }
+
+// The build's plugin, loaded for a window of the demo's, and unloaded when
+// this goes, after a window declared below it.
+class BuiltPlugin
+{
+public:
+    BuiltPlugin() : stream(&diagnostics), loader(stream)
+    {
+        count = loader.loadDirectory(QFileInfo(pluginFile).path());
+    }
+    ~BuiltPlugin() { unload(); }
+    Q_DISABLE_COPY_MOVE(BuiltPlugin)
+
+    // Once every window is gone.
+    void unload() { loader.unloadAll(); }
+
+    // How many plugins were loaded: 1, or what went wrong is in the messages.
+    int loaded() const { return count; }
+    QString messages() const { return diagnostics; }
+    SyntaxHighlighterPlugin *highlighter() const
+    {
+        return loader.plugins().constFirst().highlighter;
+    }
+
+private:
+    QString diagnostics;
+    QTextStream stream;
+    HighlighterPluginLoader loader;
+    int count = 0;
+};
 } // namespace
 
 class tst_DemoHost : public QObject
@@ -945,18 +975,12 @@ void tst_DemoHost::catalogLookup()
     QFETCH(QString, language);
     QFETCH(QString, catalog);
 
-    QString diagnostics;
-    QTextStream stream(&diagnostics);
-    HighlighterPluginLoader plugins(stream);
-    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    const BuiltPlugin plugin;
+    QCOMPARE(plugin.loaded(), 1);
     QCOMPARE(EditorWindow::catalogFor(language), catalog);
-    {
-        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("code.py"),
-                            QStringLiteral("x = 1"));
-        QCOMPARE(window.setCatalog(language), !catalog.isEmpty());
-        QCOMPARE(window.catalog(), catalog);
-    }
-    plugins.unloadAll();
+    EditorWindow window(plugin.highlighter(), QStringLiteral("code.py"), QStringLiteral("x = 1"));
+    QCOMPARE(window.setCatalog(language), !catalog.isEmpty());
+    QCOMPARE(window.catalog(), catalog);
 }
 
 // The demo's window as a person sees it: the theme on all of it, menus
@@ -964,12 +988,10 @@ void tst_DemoHost::catalogLookup()
 // catalog changes.
 void tst_DemoHost::editorWindow()
 {
-    QString diagnostics;
-    QTextStream stream(&diagnostics);
-    HighlighterPluginLoader plugins(stream);
-    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
+    BuiltPlugin plugin;
+    QCOMPARE(plugin.loaded(), 1);
     {
-        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("code.py"),
+        EditorWindow window(plugin.highlighter(), QStringLiteral("code.py"),
                             QStringLiteral("x = 1"));
         const auto *label = window.statusBar()->findChild<QLabel *>();
         QVERIFY(label);
@@ -997,8 +1019,8 @@ void tst_DemoHost::editorWindow()
         // The catalog lives in the plugin, which is unloaded next.
         QVERIFY(window.setCatalog(QString()));
     }
-    plugins.unloadAll();
-    QCOMPARE(diagnostics, QString());
+    plugin.unload();
+    QCOMPARE(plugin.messages(), QString());
 }
 
 namespace {
@@ -1024,57 +1046,50 @@ void tst_DemoHost::windowOpensFiles()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("def f():\n    return 1\n") > 0);
     file.close();
 
-    QString diagnostics;
-    QTextStream stream(&diagnostics);
-    HighlighterPluginLoader plugins(stream);
-    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
-    {
-        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("Sample"),
-                            QStringLiteral("x = 1"));
-        QAction *reload = actionWithShortcut(window, QKeySequence::Refresh);
-        QVERIFY(reload);
-        QVERIFY(actionWithShortcut(window, QKeySequence::Open));
-        // The sample code has no file to read again.
-        QVERIFY(!reload->isEnabled());
-        QVERIFY(!window.reload());
+    const BuiltPlugin plugin;
+    QCOMPARE(plugin.loaded(), 1);
+    EditorWindow window(plugin.highlighter(), QStringLiteral("Sample"), QStringLiteral("x = 1"));
+    QAction *reload = actionWithShortcut(window, QKeySequence::Refresh);
+    QVERIFY(reload);
+    QVERIFY(actionWithShortcut(window, QKeySequence::Open));
+    // The sample code has no file to read again.
+    QVERIFY(!reload->isEnabled());
+    QVERIFY(!window.reload());
 
-        QVERIFY(window.openFile(path));
-        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("def f():\n    return 1\n"));
-        QCOMPARE(window.windowTitle(), QStringLiteral("code.py - Python"));
-        QVERIFY(reload->isEnabled());
-        QCoreApplication::processEvents();
-        QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
-                 QStringLiteral("Keyword:3 Foreground:1 Keyword:1 Foreground:3"));
+    QVERIFY(window.openFile(path));
+    QCOMPARE(window.editor()->toPlainText(), QStringLiteral("def f():\n    return 1\n"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("code.py - Python"));
+    QVERIFY(reload->isEnabled());
+    QCoreApplication::processEvents();
+    QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
+             QStringLiteral("Keyword:3 Foreground:1 Keyword:1 Foreground:3"));
 
-        // The cursor at the end of the text stays at the end of a shorter one.
-        window.editor()->moveCursor(QTextCursor::End);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && file.write("# gone\n") > 0);
-        file.close();
-        reload->trigger();
+    // The cursor at the end of the text stays at the end of a shorter one.
+    window.editor()->moveCursor(QTextCursor::End);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("# gone\n") > 0);
+    file.close();
+    reload->trigger();
+    QCOMPARE(window.editor()->toPlainText(), QStringLiteral("# gone\n"));
+    QCOMPARE(window.editor()->textCursor().position(), 7);
+    QCoreApplication::processEvents();
+    QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
+             QStringLiteral("Comment:6"));
+
+    // Refused as the tools refuse it, with the reason in the status bar.
+    for (const QByteArray &bad : {QFile::encodeName(dir.filePath(QStringLiteral("no.py"))),
+                                  QFile::encodeName(dir.path())}) {
+        QVERIFY(!window.openFile(bad));
         QCOMPARE(window.editor()->toPlainText(), QStringLiteral("# gone\n"));
-        QCOMPARE(window.editor()->textCursor().position(), 7);
-        QCoreApplication::processEvents();
-        QCOMPARE(HostFormatRuns::runsOf(window.editor()->document()->firstBlock()),
-                 QStringLiteral("Comment:6"));
-
-        // Refused as the tools refuse it, with the reason in the status bar.
-        for (const QByteArray &bad : {QFile::encodeName(dir.filePath(QStringLiteral("no.py"))),
-                                      QFile::encodeName(dir.path())}) {
-            QVERIFY(!window.openFile(bad));
-            QCOMPARE(window.editor()->toPlainText(), QStringLiteral("# gone\n"));
-            QCOMPARE(window.windowTitle(), QStringLiteral("code.py - Python"));
-            QVERIFY2(window.statusBar()->currentMessage().endsWith(window.errorString()),
-                     qPrintable(window.statusBar()->currentMessage()));
-        }
-        QCOMPARE(window.errorString(), QStringLiteral("not a regular file (a directory)"));
-        // Reload still reads the file last shown.
-        QCOMPARE(window.sourceFile(), path);
-        QVERIFY(QFile::remove(QFile::decodeName(path)));
-        QVERIFY(!window.reload());
-        QCOMPARE(window.errorString(), QStringLiteral("no such file"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("code.py - Python"));
+        QVERIFY2(window.statusBar()->currentMessage().endsWith(window.errorString()),
+                 qPrintable(window.statusBar()->currentMessage()));
     }
-    plugins.unloadAll();
+    QCOMPARE(window.errorString(), QStringLiteral("not a regular file (a directory)"));
+    // Reload still reads the file last shown.
+    QCOMPARE(window.sourceFile(), path);
+    QVERIFY(QFile::remove(QFile::decodeName(path)));
+    QVERIFY(!window.reload());
+    QCOMPARE(window.errorString(), QStringLiteral("no such file"));
 }
 
 // File > Reload of a file that is gone says so in a box of the window's that
@@ -1090,36 +1105,29 @@ void tst_DemoHost::windowReloadMessage()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x = 1\n") > 0);
     file.close();
 
-    QString diagnostics;
-    QTextStream stream(&diagnostics);
-    HighlighterPluginLoader plugins(stream);
-    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
-    {
-        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("Sample"),
-                            QStringLiteral("x = 1"));
-        window.show();
-        QVERIFY(window.openFile(QFile::encodeName(path)));
-        QVERIFY(QFile::remove(path));
-        actionWithShortcut(window, QKeySequence::Refresh)->trigger();
+    const BuiltPlugin plugin;
+    QCOMPARE(plugin.loaded(), 1);
+    EditorWindow window(plugin.highlighter(), QStringLiteral("Sample"), QStringLiteral("x = 1"));
+    window.show();
+    QVERIFY(window.openFile(QFile::encodeName(path)));
+    QVERIFY(QFile::remove(path));
+    actionWithShortcut(window, QKeySequence::Refresh)->trigger();
 
-        auto *box = window.findChild<QMessageBox *>();
-        QVERIFY(box);
-        QVERIFY(box->isVisible());
-        QCOMPARE(box->windowTitle(), QStringLiteral("Reload a Python file"));
-        QCOMPARE(box->text(), QStringLiteral("Cannot reload %1: no such file").arg(path));
-        QFont titleFont = box->font();
-        titleFont.setBold(true);
-        const QFontMetrics title(titleFont);
-        const int needed = title.horizontalAdvance(box->windowTitle()) + 8 * title.height();
-        QVERIFY2(box->width() >= needed,
-                 qPrintable(QStringLiteral("%1 wide, the title needs %2")
-                                    .arg(box->width())
-                                    .arg(needed)));
-        // The text shown stays as it was.
-        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("x = 1\n"));
-        box->accept();
-    }
-    plugins.unloadAll();
+    auto *box = window.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowTitle(), QStringLiteral("Reload a Python file"));
+    QCOMPARE(box->text(), QStringLiteral("Cannot reload %1: no such file").arg(path));
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int needed = title.horizontalAdvance(box->windowTitle()) + 8 * title.height();
+    QVERIFY2(box->width() >= needed,
+             qPrintable(
+                     QStringLiteral("%1 wide, the title needs %2").arg(box->width()).arg(needed)));
+    // The text shown stays as it was.
+    QCOMPARE(window.editor()->toPlainText(), QStringLiteral("x = 1\n"));
+    box->accept();
 }
 
 namespace {
@@ -1152,123 +1160,106 @@ void tst_DemoHost::windowOpenUnderMemoryLimit()
         return;
     }
 
-    QString diagnostics;
-    QTextStream stream(&diagnostics);
-    HighlighterPluginLoader plugins(stream);
-    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
-    {
-        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("Sample"),
-                            QStringLiteral("x = 1"));
-        struct rlimit saved;
-        QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
-        const qint64 inUse = addressSpaceInUse();
-        QVERIFY(inUse > 0);
-        struct rlimit lowered = saved;
-        lowered.rlim_cur = rlim_t(inUse + (qint64(512) << 20));
-        QVERIFY(saved.rlim_max == RLIM_INFINITY || lowered.rlim_cur <= saved.rlim_max);
-        QCOMPARE(::setrlimit(RLIMIT_AS, &lowered), 0);
-        const bool opened = window.openFile(large);
-        QCOMPARE(::setrlimit(RLIMIT_AS, &saved), 0);
-        QVERIFY(!opened);
-        QVERIFY2(window.errorString().startsWith(
-                         QStringLiteral("too large for the memory limit: needs about 1200 MiB")),
-                 qPrintable(window.errorString()));
-        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("x = 1"));
-    }
-    plugins.unloadAll();
+    const BuiltPlugin plugin;
+    QCOMPARE(plugin.loaded(), 1);
+    EditorWindow window(plugin.highlighter(), QStringLiteral("Sample"), QStringLiteral("x = 1"));
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+    const qint64 inUse = addressSpaceInUse();
+    QVERIFY(inUse > 0);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(inUse + (qint64(512) << 20));
+    QVERIFY(saved.rlim_max == RLIM_INFINITY || lowered.rlim_cur <= saved.rlim_max);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &lowered), 0);
+    const bool opened = window.openFile(large);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &saved), 0);
+    QVERIFY(!opened);
+    QVERIFY2(window.errorString().startsWith(
+                     QStringLiteral("too large for the memory limit: needs about 1200 MiB")),
+             qPrintable(window.errorString()));
+    QCOMPARE(window.editor()->toPlainText(), QStringLiteral("x = 1"));
 }
 
 // The block numbers in a margin wide enough for the last one, painted in it.
 void tst_DemoHost::windowLineNumbers()
 {
-    QString diagnostics;
-    QTextStream stream(&diagnostics);
-    HighlighterPluginLoader plugins(stream);
-    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
-    {
-        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("code.py"),
-                            QStringLiteral("x = 1\n").repeated(9));
-        window.resize(400, 300);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const int narrow = window.editor()->viewport()->x();
-        QVERIFY(narrow > 0);
+    const BuiltPlugin plugin;
+    QCOMPARE(plugin.loaded(), 1);
+    EditorWindow window(plugin.highlighter(), QStringLiteral("code.py"),
+                        QStringLiteral("x = 1\n").repeated(9));
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int narrow = window.editor()->viewport()->x();
+    QVERIFY(narrow > 0);
 
-        // The margin holds the numbers' ink, and nothing else does: the
-        // first line's text starts right of it.
-        const QImage shot = window.editor()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        // The margin's background, below the last number.
-        const int background = qGray(shot.pixel(narrow / 2, shot.height() - 4));
-        int ink = 0;
-        // Inside the editor's frame.
-        for (int y = 2; y < shot.height() - 2; ++y) {
-            for (int x = 2; x < narrow - 2; ++x)
-                ink += qAbs(qGray(shot.pixel(x, y)) - background) > 40;
-        }
-        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
-
-        // One number a line, counted from 1; the last line is empty.
-        const auto *numbered = dynamic_cast<NumberedEditor *>(window.editor());
-        QVERIFY(numbered);
-        TextRecorder numbers(numbered->margin()->size());
-        numbered->margin()->render(&numbers);
-        QStringList expected;
-        for (int line = 1; line <= 10; ++line)
-            expected.append(QString::number(line));
-        QCOMPARE(numbers.texts(), expected);
-
-        window.editor()->setPlainText(QStringLiteral("x = 1\n").repeated(1200));
-        QCoreApplication::processEvents();
-        const int wide = window.editor()->viewport()->x();
-        const int digit = window.editor()->fontMetrics().horizontalAdvance(QLatin1Char('9'));
-        // From two digits' room to four.
-        QCOMPARE(wide - narrow, 2 * digit);
+    // The margin holds the numbers' ink, and nothing else does: the
+    // first line's text starts right of it.
+    const QImage shot = window.editor()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The margin's background, below the last number.
+    const int background = qGray(shot.pixel(narrow / 2, shot.height() - 4));
+    int ink = 0;
+    // Inside the editor's frame.
+    for (int y = 2; y < shot.height() - 2; ++y) {
+        for (int x = 2; x < narrow - 2; ++x)
+            ink += qAbs(qGray(shot.pixel(x, y)) - background) > 40;
     }
-    plugins.unloadAll();
+    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+
+    // One number a line, counted from 1; the last line is empty.
+    const auto *numbered = dynamic_cast<NumberedEditor *>(window.editor());
+    QVERIFY(numbered);
+    TextRecorder numbers(numbered->margin()->size());
+    numbered->margin()->render(&numbers);
+    QStringList expected;
+    for (int line = 1; line <= 10; ++line)
+        expected.append(QString::number(line));
+    QCOMPARE(numbers.texts(), expected);
+
+    window.editor()->setPlainText(QStringLiteral("x = 1\n").repeated(1200));
+    QCoreApplication::processEvents();
+    const int wide = window.editor()->viewport()->x();
+    const int digit = window.editor()->fontMetrics().horizontalAdvance(QLatin1Char('9'));
+    // From two digits' room to four.
+    QCOMPARE(wide - narrow, 2 * digit);
 }
 
 // Ctrl++, Ctrl+- and Ctrl+0 change the editor's font size in whole points,
 // and the margin grows with it.
 void tst_DemoHost::windowZoom()
 {
-    QString diagnostics;
-    QTextStream stream(&diagnostics);
-    HighlighterPluginLoader plugins(stream);
-    QCOMPARE(plugins.loadDirectory(QFileInfo(pluginFile).path()), 1);
-    {
-        EditorWindow window(plugins.plugins().constFirst().highlighter, QStringLiteral("code.py"),
-                            QStringLiteral("x = 1\n"));
-        QAction *zoomIn = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Plus));
-        QAction *zoomOut = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Minus));
-        QAction *actualSize = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_0));
-        QVERIFY(zoomIn && zoomOut && actualSize);
-        QCOMPARE(actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Equal)), zoomIn);
+    const BuiltPlugin plugin;
+    QCOMPARE(plugin.loaded(), 1);
+    EditorWindow window(plugin.highlighter(), QStringLiteral("code.py"), QStringLiteral("x = 1\n"));
+    QAction *zoomIn = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    QAction *zoomOut = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QAction *actualSize = actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_0));
+    QVERIFY(zoomIn && zoomOut && actualSize);
+    QCOMPARE(actionWithShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Equal)), zoomIn);
 
-        QPlainTextEdit *editor = window.editor();
-        const qreal size = editor->font().pointSizeF();
-        const int margin = editor->viewport()->x();
-        zoomIn->trigger();
-        zoomIn->trigger();
-        QCOMPARE(editor->font().pointSizeF(), size + 2);
-        QVERIFY(editor->viewport()->x() > margin);
+    QPlainTextEdit *editor = window.editor();
+    const qreal size = editor->font().pointSizeF();
+    const int margin = editor->viewport()->x();
+    zoomIn->trigger();
+    zoomIn->trigger();
+    QCOMPARE(editor->font().pointSizeF(), size + 2);
+    QVERIFY(editor->viewport()->x() > margin);
+    zoomOut->trigger();
+    QCOMPARE(editor->font().pointSizeF(), size + 1);
+    actualSize->trigger();
+    QCOMPARE(editor->font().pointSizeF(), size);
+    QCOMPARE(editor->viewport()->x(), margin);
+    // Out as far as it goes, the text is still there to read, at 4
+    // points, and the first step back in makes it larger at once; in as
+    // far as it goes, 40 points are added.
+    for (int i = 0; i < 100; ++i)
         zoomOut->trigger();
-        QCOMPARE(editor->font().pointSizeF(), size + 1);
-        actualSize->trigger();
-        QCOMPARE(editor->font().pointSizeF(), size);
-        QCOMPARE(editor->viewport()->x(), margin);
-        // Out as far as it goes, the text is still there to read, at 4
-        // points, and the first step back in makes it larger at once; in as
-        // far as it goes, 40 points are added.
-        for (int i = 0; i < 100; ++i)
-            zoomOut->trigger();
-        QCOMPARE(editor->font().pointSizeF(), 4.0);
+    QCOMPARE(editor->font().pointSizeF(), 4.0);
+    zoomIn->trigger();
+    QCOMPARE(editor->font().pointSizeF(), 5.0);
+    for (int i = 0; i < 100; ++i)
         zoomIn->trigger();
-        QCOMPARE(editor->font().pointSizeF(), 5.0);
-        for (int i = 0; i < 100; ++i)
-            zoomIn->trigger();
-        QCOMPARE(editor->font().pointSizeF(), size + 40);
-    }
-    plugins.unloadAll();
+    QCOMPARE(editor->font().pointSizeF(), size + 40);
 }
 
 QTEST_MAIN(tst_DemoHost)
