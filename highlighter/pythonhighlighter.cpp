@@ -62,7 +62,39 @@ colourerFor(const QList<PythonHighlighter::HighlightingRule> &rules,
     return colourer;
 }
 
+// The state stored with the block before block, as previousBlockState()
+// gives it while the toolkit colours block.
+BlockState stateBefore(const QTextBlock &block)
+{
+    const QTextBlock previous = block.previous();
+    return BlockState(previous.isValid() ? previous.userState() : -1);
+}
+
 } // namespace
+
+// Calls paint(start, end, format) for each stretch of the last colouring
+// whose runs' States share a format, format being its index in
+// distinctFormats.
+template<typename Paint>
+void PythonHighlighter::forEachFormatRun(Paint &&paint) const
+{
+    const std::vector<BlockColourer::Run> &runs = colouring.runs;
+    if (runs.empty())
+        return;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    quint8 format = formatOfState[runs.front().state];
+    for (const BlockColourer::Run &run : runs) {
+        const quint8 next = formatOfState[run.state];
+        if (next != format) {
+            paint(start, end, format);
+            start = end;
+            format = next;
+        }
+        end = run.end;
+    }
+    paint(start, end, format);
+}
 
 PythonHighlighter::PythonHighlighter(QTextDocument *document, const FormatMap *formats,
                                      QWidget *editor)
@@ -146,23 +178,9 @@ void PythonHighlighter::highlightPythonBlock(const QString &text)
                                  ? slicer.stateToStore(currentBlock(), currentBlockState(), state)
                                  : state);
 
-    // One format for each run of States that share it.
-    const std::vector<BlockColourer::Run> &runs = colouring.runs;
-    if (!runs.empty()) {
-        qsizetype start = 0;
-        qsizetype end = 0;
-        quint8 format = formatOfState[runs.front().state];
-        for (const BlockColourer::Run &run : runs) {
-            const quint8 next = formatOfState[run.state];
-            if (next != format) {
-                setFormat(int(start), int(end - start), distinctFormats.at(format));
-                start = end;
-                format = next;
-            }
-            end = run.end;
-        }
+    forEachFormatRun([this](qsizetype start, qsizetype end, quint8 format) {
         setFormat(int(start), int(end - start), distinctFormats.at(format));
-    }
+    });
 
     // A very long block leaves no large buffers behind.
     if (text.size() > 16384)
@@ -173,9 +191,8 @@ bool PythonHighlighter::colourOnItsOwn(QTextBlock block)
 {
     if (!formatsRead.isSharedWith(*formats))
         readFormats();
-    const QTextBlock previous = block.previous();
     const QString text = block.text();
-    colourer->colour(text, BlockState(previous.isValid() ? previous.userState() : -1), colouring);
+    colourer->colour(text, stateBefore(block), colouring);
 
     // The ranges as the toolkit makes them of what setFormat() was given:
     // one per run of an equal format, none where the format is empty, and an
@@ -193,25 +210,18 @@ bool PythonHighlighter::colourOnItsOwn(QTextBlock block)
         });
     }
     ranges.reserve(ranges.size() + qsizetype(colouring.runs.size()));
-    qsizetype start = 0;
-    for (auto run = colouring.runs.cbegin(); run != colouring.runs.cend();) {
-        const quint8 format = formatOfState[run->state];
-        while (run != colouring.runs.cend() && formatOfState[run->state] == format)
-            ++run;
-        const qsizetype end = (run - 1)->end;
-        if (!emptyFormats.at(format)) {
-            QTextLayout::FormatRange range{int(start), int(end - start),
-                                           distinctFormats.at(format)};
-            if (preeditLength != 0) {
-                if (range.start >= preeditStart)
-                    range.start += preeditLength;
-                else if (range.start + range.length >= preeditStart)
-                    range.length += preeditLength;
-            }
-            ranges.append(range);
+    forEachFormatRun([&](qsizetype start, qsizetype end, quint8 format) {
+        if (emptyFormats.at(format))
+            return;
+        QTextLayout::FormatRange range{int(start), int(end - start), distinctFormats.at(format)};
+        if (preeditLength != 0) {
+            if (range.start >= preeditStart)
+                range.start += preeditLength;
+            else if (range.start + range.length >= preeditStart)
+                range.length += preeditLength;
         }
-        start = end;
-    }
+        ranges.append(range);
+    });
     const bool changed = ranges != layout->formats();
     if (changed)
         layout->setFormats(ranges);
@@ -225,9 +235,7 @@ bool PythonHighlighter::colourOnItsOwn(QTextBlock block)
 
 int PythonHighlighter::scannedState(const QTextBlock &block)
 {
-    const QTextBlock previous = block.previous();
-    return int(colourer->endState(
-            block.text(), BlockState(previous.isValid() ? previous.userState() : -1), colouring));
+    return int(colourer->endState(block.text(), stateBefore(block), colouring));
 }
 
 bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRule &rule)

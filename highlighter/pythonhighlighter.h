@@ -143,6 +143,8 @@ private:
     // The state block ends in from the state stored before it, found by the
     // scan of strings alone.
     int scannedState(const QTextBlock &block);
+    template<typename Paint>
+    void forEachFormatRun(Paint &&paint) const;
 
     Pysh::BlockColourer::Colouring colouring;
 
