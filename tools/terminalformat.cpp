@@ -3,6 +3,7 @@
 
 #include "terminalformat.h"
 
+#include "namelist.h"
 #include "showntext.h"
 
 #include <iterator>
@@ -42,10 +43,7 @@ int colour256(quint32 rgb)
 
 QStringList TerminalFormat::depthNames()
 {
-    QStringList names;
-    for (const char *name : depthNameList)
-        names.append(QLatin1String(name));
-    return names;
+    return nameList(depthNameList);
 }
 
 std::optional<TerminalFormat::Depth> TerminalFormat::depthNamed(const QString &name)

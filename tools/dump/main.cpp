@@ -12,6 +12,7 @@
 #include "formatreadback.h"
 #include "htmlformat.h"
 #include "idleeventloop.h"
+#include "namelist.h"
 #include "pythonhighlighter.h"
 #include "sourcefile.h"
 #include "standarderror.h"
@@ -36,17 +37,9 @@ using namespace Pysh;
 
 namespace {
 enum Format { States, Ansi, Html };
+// The names --format takes, the default first.
 const char *const formatNameList[] = {"states", "ansi", "html"};
 static_assert(std::size(formatNameList) == Html + 1, "a name for every format");
-
-// The names --format takes, the default first.
-QStringList formatNames()
-{
-    QStringList names;
-    for (const char *name : formatNameList)
-        names.append(QLatin1String(name));
-    return names;
-}
 
 struct Request
 {
@@ -67,7 +60,7 @@ std::optional<Request> parseCommandLine(int argc, char *argv[], StandardError &e
             QStringLiteral("Prints how the Python highlighter colours a file, block by block."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QStringList formats = formatNames();
+    const QStringList formats = nameList(formatNameList);
     const QCommandLineOption formatOption(
             QStringLiteral("format"),
             QStringLiteral("Print <format> (default %1): %1 of each block, %2 for a terminal or "

@@ -10,6 +10,7 @@
 #include "blockstream.h"
 #include "commandline.h"
 #include "htmlformat.h"
+#include "namelist.h"
 #include "numberedformat.h"
 #include "pythonrules.h"
 #include "sourcedecoder.h"
@@ -49,15 +50,6 @@ static_assert(std::size(colourUseNames) == int(ColourUse::Never) + 1, "a name fo
 // How much is read at once.
 constexpr qint64 pieceSize = 64 << 10;
 
-template<size_t count>
-QStringList namesOf(const char *const (&names)[count])
-{
-    QStringList list;
-    for (const char *name : names)
-        list.append(QLatin1String(name));
-    return list;
-}
-
 struct Request
 {
     QList<QByteArray> files; // "-" for standard input
@@ -87,8 +79,8 @@ Parsed parseCommandLine(int argc, char *argv[], StandardError &err)
             "Prints Python files coloured for a terminal or as HTML, or their block states."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QStringList formats = namesOf(formatNames);
-    const QStringList uses = namesOf(colourUseNames);
+    const QStringList formats = nameList(formatNames);
+    const QStringList uses = nameList(colourUseNames);
     const QStringList depths = TerminalFormat::depthNames();
     const QStringList themes = Theme::names();
     const QCommandLineOption formatOption(
