@@ -54,8 +54,8 @@ public:
     BlockColourer(const QList<Rule> &rules, const std::array<Rule, 2> &delimiterRules);
 
     // Colours text that begins in startState; colouring.blockState is the
-    // state it ends in. Touches nothing but colouring. The text may be any view, a
-    // slice of a larger text among them; the colouring reads nothing
+    // state it ends in. Touches nothing but colouring. The text may be any
+    // view, a slice of a larger text among them; the colouring reads nothing
     // outside it.
     void colour(QStringView text, BlockState startState, Colouring &colouring) const;
     // The same for a string, without copying it first when it holds its own

@@ -11,16 +11,6 @@ NumberedFormat::NumberedFormat(std::unique_ptr<const PrintFormat> numbered)
     : inner(std::move(numbered))
 { }
 
-void NumberedFormat::beginPage(QString &out, QStringView title) const
-{
-    inner->beginPage(out, title);
-}
-
-void NumberedFormat::beginText(QString &out, bool byteOrderMark) const
-{
-    inner->beginText(out, byteOrderMark);
-}
-
 void NumberedFormat::beginLine(QString &out, const PrintedBlock &block) const
 {
     inner->beginLine(out, block);
@@ -29,9 +19,4 @@ void NumberedFormat::beginLine(QString &out, const PrintedBlock &block) const
     inner->beginRun(out, Theme::LineNumber);
     inner->runText(out, QStringLiteral("%1\t").arg(block.number + 1, 6));
     inner->endRun(out, Theme::LineNumber);
-}
-
-void NumberedFormat::endLine(QString &out, const PrintedBlock &block) const
-{
-    inner->endLine(out, block);
 }

@@ -20,12 +20,18 @@ public:
     explicit NumberedFormat(std::unique_ptr<const PrintFormat> numbered);
 
     int classOf(int state) const override { return inner->classOf(state); }
-    void beginPage(QString &out, QStringView title) const override;
+    void beginPage(QString &out, QStringView title) const override { inner->beginPage(out, title); }
     void endPage(QString &out) const override { inner->endPage(out); }
-    void beginText(QString &out, bool byteOrderMark) const override;
+    void beginText(QString &out, bool byteOrderMark) const override
+    {
+        inner->beginText(out, byteOrderMark);
+    }
     void endText(QString &out) const override { inner->endText(out); }
     void beginLine(QString &out, const PrintedBlock &block) const override;
-    void endLine(QString &out, const PrintedBlock &block) const override;
+    void endLine(QString &out, const PrintedBlock &block) const override
+    {
+        inner->endLine(out, block);
+    }
     void beginRun(QString &out, int runClass) const override { inner->beginRun(out, runClass); }
     void runText(QString &out, QStringView text) const override { inner->runText(out, text); }
     void endRun(QString &out, int runClass) const override { inner->endRun(out, runClass); }

@@ -19,7 +19,7 @@ struct ThemeData
     Theme::Look looks[Theme::styleCount];
 };
 
-// The stand-in host's themes (tst_printing holds them to HostTheme), line
+// The stand-in host's themes (tst_theme holds them to HostTheme), line
 // numbers in the comments' colour, upright.
 const ThemeData themes[] = {
         {"light",
